@@ -1,0 +1,74 @@
+// The toolkit's core: the shared error code and message, the table of
+// standard meanings, the fatal-error screen, the core start-up (mouse
+// detection, national conventions, end-of-program step) and the short-string
+// helpers every layer uses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace errors {
+
+// ---- Error state -------------------------------------------------------------
+
+extern uint16_t ErrorCode;
+extern std::string ErrorMessage;  // at most 255 characters
+extern bool TrapErrors;           // on throughout this system
+extern bool PauseOnError;         // off throughout this system
+using Hook = void (*)();
+extern Hook FatalErrorHook;       // never set by this system
+
+// Stores code and message (cut at 255); with trapping on runs FatalError.
+void RaiseError(uint16_t code, const std::string& message);
+// The fatal-error screen, then the end of the program with the code as
+// status. Returns at once when ErrorCode is 0 (or after the hook, if set).
+void FatalError();
+// Returns ErrorMessage and empties it.
+std::string TakeErrorMessage();
+// The standard meaning of a code ("Undefined error" for unknown codes).
+std::string StandardMessage(uint16_t code);
+
+// ---- Core start-up and national conventions ----------------------------------
+
+// Mouse-use switch (on at start) and mouse-present flag (set by InitCore's
+// detection when a driver answers); mouse handling is active only while
+// both are on.
+extern bool MouseUse;
+extern bool MousePresent;
+extern int MouseButtons;
+
+// Clears the core's state, chains its end-of-program step, detects the mouse
+// and derives the national style from the country setting.
+void InitCore();
+// The national style for a country code and an optional COUNTRY value.
+uint8_t StyleForCountry(int country_code, const std::string* country_env);
+
+struct NationalConventions {
+  uint8_t style = 0;
+  uint8_t date_style = 0;
+  char decimal_point = '.';
+  char thousands_separator = ',';
+  char no_letter = 'N';   // what a logical shows for false
+  char yes_letter = 'Y';  // and for true
+  std::string true_letters = "TY";
+  std::string false_letters = " FN";
+  std::string accepted_letters = "FNTYfnty";
+};
+
+// The style found by InitCore (0-8).
+uint8_t DetectedStyle();
+// Installs the conventions of a style (outside 0-8, and 1, count as 0).
+void SetNationalStyle(uint8_t style);
+const NationalConventions& National();
+
+// ---- Short strings -------------------------------------------------------------
+// Text values are code-page-437 byte strings of at most 255 characters.
+
+constexpr std::size_t kShortStringMax = 255;
+std::string Cut(const std::string& s, std::size_t capacity = kShortStringMax);
+std::string LTrim(const std::string& s);
+std::string RTrim(const std::string& s);
+std::string Spaces(int n);                  // n cut to 0..255
+std::string Replicate(int n, uint8_t ch);   // same bounds
+
+}  // namespace errors

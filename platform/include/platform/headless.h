@@ -1,0 +1,61 @@
+// The headless console for tests: the same cell array in memory, a scripted
+// input queue, a clock that moves only when the program waits, settable
+// free memory and country, and readers of the screen for assertions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::headless {
+
+// Thrown by platform::Exit on the headless backend, after the chained
+// end-of-program steps ran: the test catches it where the program would end.
+struct ProgramEnded {
+  int status;
+};
+
+// Thrown when the program waits for input and the script holds no more and
+// a long time (simulated) went by.
+struct InputExhausted {};
+
+// Starts (or restarts) the headless backend with fresh state: every cell a
+// blank in attribute 7, cursor at the top left, window the whole screen,
+// date 2026-01-15, ticks 0, plenty of free memory, country 1, no mouse,
+// empty script, no exit steps.
+void Start();
+
+// ---- Script ----------------------------------------------------------------
+void PushKey(uint8_t ascii);                // one ordinary key
+void PushKeys(const std::string& ascii);    // several ordinary keys
+void PushExtendedKey(uint8_t scan);         // 0 followed by the scan code
+void PushWait(uint32_t ticks);              // the clock moves on before the next item
+// A mouse driver report, delivered to the installed handler (if its mask
+// takes the condition) when the script reaches it.
+void PushMouseReport(uint16_t mask, uint16_t buttons, int x, int y);
+std::size_t ScriptLeft();                   // items not yet delivered
+void SetShiftState(uint8_t flags);
+
+// ---- Clock, memory, operating system ---------------------------------------
+void SetDate(int year, int month, int day);
+void SetTicks(uint32_t ticks);
+void AdvanceTicks(uint32_t ticks);
+void SetLargestFreeBlock(std::size_t bytes);
+void SetCountryCode(int code);
+void SetMouseButtons(int buttons);  // 0: no mouse driver
+
+// ---- Screen readers ----------------------------------------------------------
+// Rows and columns from 1. Text is the code-page-437 bytes of the row.
+std::string RowText(int row);
+std::vector<uint8_t> RowAttrs(int row);
+Cell CellAt(int col, int row);
+int CursorCol();  // from 1
+int CursorRow();  // from 1
+bool CursorHidden();
+// Times Idle() returned without input since the last item was delivered.
+unsigned IdleCount();
+
+}  // namespace platform::headless

@@ -1,0 +1,131 @@
+// The services of the machine under the toolkit: the 80x25 text console,
+// console-style output, keyboard, mouse driver, clock, speaker, memory, the
+// operating system and the end of the program. Two backends sit behind this
+// header: the real terminal (ncursesw) and a headless console for tests
+// (platform/headless.h); nothing above this layer knows which one runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// ---- Start-up --------------------------------------------------------------
+
+// Starts the real terminal backend. Standard input and output must be a
+// terminal that ncurses can drive; otherwise a message goes to standard error
+// and the process ends with status 1 before anything else happens.
+void StartTerminal();
+
+// ---- Text console ----------------------------------------------------------
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+constexpr int kCells = kColumns * kRows;
+
+// One screen cell: a code-page-437 character and a text-mode attribute
+// (bits 0-3 foreground, 4-6 background, 7 blink).
+struct Cell {
+  uint8_t ch;
+  uint8_t attr;
+};
+
+// The cell array, row after row; writes show on the terminal the next time
+// the program waits for input or pauses.
+Cell* TextBuffer();
+
+int VideoMode();           // 3: 80x25 colour text (never 7 here)
+bool HasEgaVga();          // always true: no retrace waits
+uint8_t RowsMinusOne();    // the rows-on-screen-minus-one byte: 24
+
+// Hardware cursor, counted from 0 like the video services.
+void SetCursorPos(int row, int col);
+void GetCursorPos(int& row, int& col);
+// Cursor shape as start and end scan lines; bit 5 of start hides it.
+void SetCursorShape(uint8_t start, uint8_t end);
+void GetCursorShape(uint8_t& start, uint8_t& end);
+
+// ---- Console-style output ----------------------------------------------
+// A text window (absolute, 1-based, inclusive), a text attribute, and
+// teletype output that wraps at the window's right edge and scrolls the
+// window at its bottom. Positions are relative to the window, from 1.
+
+void SetConsoleWindow(int left, int top, int right, int bottom);
+void GetConsoleWindow(int& left, int& top, int& right, int& bottom);
+uint8_t ConsoleAttr();
+void SetConsoleAttr(uint8_t attr);
+void ConsoleGotoXY(int x, int y);  // ignored when outside the window
+int ConsoleWhereX();
+int ConsoleWhereY();
+// Writes code-page-437 bytes: 7 is the (silent) bell, 8 backspace, 10 line
+// feed, 13 carriage return; every other byte is a glyph.
+void ConsoleWrite(const std::string& text);
+void ConsoleWriteLn(const std::string& text = std::string());
+void ConsoleClear();     // the window in the console attribute, cursor home
+void ConsoleClearEol();  // from the cursor to the window's right edge
+
+// ---- Keyboard --------------------------------------------------------------
+// Keys arrive as the console delivers them: an ASCII code, or 0 followed by
+// a scan code.
+
+bool KeyPressed();     // a key byte is waiting; never blocks
+uint8_t ReadKey();     // the next key byte; waits for one
+uint8_t ShiftState();  // bit 0/1 right/left Shift, bit 2 Ctrl, bit 3 Alt
+// Shows the screen, then waits until input is waiting or about one timer tick
+// has passed. Every wait of the toolkit is a loop around this.
+void Idle();
+
+// ---- Mouse driver ----------------------------------------------------------
+// Positions are in the driver's pixel units: (cell - 1) * 8 in both
+// directions. Condition-mask bits: 1 moved, 2 left pressed, 4 left released,
+// 8 right pressed, 16 right released, 32 middle pressed, 64 middle released.
+// Button-state bits: 1 left, 2 right, 4 middle.
+
+using MouseHandler = void (*)(uint16_t mask, uint16_t buttons, int x, int y);
+
+int MouseReset();  // number of buttons; 0 when there is no mouse
+void MouseShowPointer();
+void MouseHidePointer();
+void MouseRead(int& x, int& y, uint16_t& buttons);
+void MouseMove(int x, int y);
+void MouseSetVerticalRange(int min_y, int max_y);
+// Installs the event handler for the conditions in mask; nullptr removes it.
+// Reports are delivered while the program waits for input.
+void MouseSetHandler(uint16_t mask, MouseHandler handler);
+
+// ---- Clock and speaker -----------------------------------------------------
+
+void Today(int& year, int& month, int& day);
+// Timer ticks since local midnight, at 1193180/65536 ticks a second.
+uint32_t Ticks();
+void Delay(unsigned milliseconds);  // shows the screen first
+void Sound(unsigned frequency);     // the speaker is silent in this system
+void NoSound();
+
+// ---- Memory and operating system -------------------------------------------
+
+// The largest block the heap could give now.
+std::size_t LargestFreeBlock();
+
+// The operating system's country code: the telephone code of the locale's
+// territory (LC_ALL, then LC_CTYPE, then LANG); 0 when there is none.
+int CountryCode();
+// The same mapping for one locale name ("de_DE.UTF-8" -> 49).
+int CountryFromLocale(const std::string& locale);
+
+bool GetEnv(const std::string& name, std::string& value);
+
+// ---- End of program --------------------------------------------------------
+
+using ExitStep = void (*)();
+// Chains a step in front of the ones chained before: the newest runs first.
+void ChainExitStep(ExitStep step);
+// Runs the chained steps (once, however the program ends), restores the
+// terminal and ends the process with the status (its low 8 bits count).
+[[noreturn]] void Exit(int status);
+
+// ---- File system -----------------------------------------------------------
+// (DOS names on Linux; declarations follow.)
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+// What the common platform code (cell array, console output, key queue,
+// mouse driver state, clock, exit chain) expects of a backend, and what it
+// offers the backends. Private to the platform layer.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+namespace platform::detail {
+
+struct Backend {
+  // Brings the display up to date with the cell array, cursor position and
+  // shape (only what changed).
+  void (*show)();
+  // Reads input for at most timeout_ms (0: only what is already there),
+  // handing key bytes to QueueKeyByte and mouse reports to
+  // DeliverMouseReport.
+  void (*pump)(int timeout_ms);
+  // Restores the terminal and leaves the last picture on it; runs once.
+  void (*shutdown)();
+  // The mouse driver's reset: number of buttons, 0 when there is none.
+  int (*mouse_reset)();
+  // Mouse reporting on while an event handler is installed, off otherwise.
+  void (*mouse_reporting)(bool on);
+  // Timer ticks since local midnight.
+  uint32_t (*ticks)();
+  void (*delay)(unsigned milliseconds);
+};
+
+// The backend in use; set by StartTerminal or headless::Start.
+extern const Backend* backend;
+
+// Key bytes waiting to be read, in order.
+void QueueKeyByte(uint8_t byte);
+void ClearKeyQueue();
+bool KeyQueueEmpty();
+
+// A mouse driver report: updates the driver's position and buttons and calls
+// the installed handler when its mask takes one of the conditions.
+void DeliverMouseReport(uint16_t mask, uint16_t buttons, int x, int y);
+void ResetMouseDriver();
+
+// Shift state reported with the last key or mouse report.
+void SetShiftFlags(uint8_t flags);
+
+// Set by the termination signals' handler; the wait for input notices it
+// and ends the program with status 128 + the signal.
+extern volatile std::sig_atomic_t pending_signal;
+
+// Fresh state of the common parts (cell array blank in attribute 7, cursor
+// home, whole-screen window, console attribute 7, cursor shape 6-7).
+void ResetConsole();
+void ResetExitChain();
+// Runs the chained end-of-program steps if they have not run yet.
+void RunExitSteps();
+
+}  // namespace platform::detail

@@ -1,0 +1,16 @@
+# Sourced by the scripts: ensure_packages P... installs the Debian packages
+# that are missing (as root; anyone else is told the apt-get line to run).
+ensure_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  else
+    echo "missing packages; run: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+}
