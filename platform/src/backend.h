@@ -4,6 +4,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::detail {
@@ -22,9 +23,17 @@ struct Backend {
   int (*mouse_reset)();
   // Mouse reporting on while an event handler is installed, off otherwise.
   void (*mouse_reporting)(bool on);
-  // Timer ticks since local midnight.
+  // Optional: the clock (the real one when null).
   uint32_t (*ticks)();
   void (*delay)(unsigned milliseconds);
+  void (*today)(int& year, int& month, int& day);
+  // Optional: ends the process after the exit steps and shutdown ran
+  // (std::exit when null).
+  void (*end)(int status);
+  // Optional: the largest free heap block and the country code (the real
+  // queries when null).
+  std::size_t (*largest_free_block)();
+  int (*country_code)();
 };
 
 // The backend in use; set by StartTerminal or headless::Start.

@@ -1,0 +1,131 @@
+// Start-up, the title line, the loading line and the closing banner.
+#include <cstdio>
+
+#include "app/app.h"
+#include "errors/errors.h"
+#include "forms/forms.h"
+#include "platform/platform.h"
+#include "ui/ui.h"
+
+namespace app {
+
+double Version = 0.0;
+
+namespace {
+
+// The closing banner: 13 lines of 75 characters, two panes of 36 between
+// the frame, rows 2 to 14 of a cleared screen.
+constexpr int kHalf = 36;
+
+std::string Pad(const std::string& s) {
+  std::string t = s.substr(0, kHalf);
+  return t + std::string(kHalf - t.size(), ' ');
+}
+
+std::string Centered(const std::string& s) {
+  std::string t = s.substr(0, kHalf);
+  std::size_t left = (kHalf - t.size()) / 2;
+  return std::string(left, ' ') + t + std::string(kHalf - t.size() - left, ' ');
+}
+
+std::string FrameLine(uint8_t left, uint8_t fill, uint8_t middle, uint8_t right) {
+  std::string line(1, static_cast<char>(left));
+  line += std::string(kHalf, static_cast<char>(fill));
+  line += static_cast<char>(middle);
+  line += std::string(kHalf, static_cast<char>(fill));
+  line += static_cast<char>(right);
+  return line;
+}
+
+std::string TextLine(const std::string& left, const std::string& right) {
+  return std::string(1, static_cast<char>(186)) + left + static_cast<char>(179) + right +
+         static_cast<char>(186);
+}
+
+void WriteBannerLine(const std::string& line) { platform::ConsoleWriteLn(line); }
+
+std::string Separator() { return FrameLine(199, 196, 197, 182); }
+
+void BannerOpening() {
+  platform::SetConsoleAttr(7);
+  platform::MouseHidePointer();
+  platform::ConsoleClear();
+  platform::MouseShowPointer();
+  platform::SetConsoleAttr(31);
+  platform::ConsoleWriteLn();
+  WriteBannerLine(FrameLine(201, 205, 209, 187));
+  WriteBannerLine(TextLine(Centered("RQCFG"), Centered("File-request configuration")));
+  WriteBannerLine(TextLine(Centered("for the KORVAL bulletin board"), Centered("settings editor")));
+  WriteBannerLine(TextLine(Centered("-- by Ned Tarrow"), Centered("")));
+  WriteBannerLine(Separator());
+  WriteBannerLine(TextLine(Pad(" Settings table"), Pad(" CTL\\_GSET.DBF")));
+  WriteBannerLine(TextLine(Pad(" Version table"), Pad(" CTL\\_VER.DBF")));
+  WriteBannerLine(TextLine(Pad(" Help file"), Pad(" HELP\\RQC.HLP")));
+  WriteBannerLine(TextLine(Pad(" Request directory"), Pad(" chosen on the form with F2")));
+}
+
+void BannerMiddle() {
+  WriteBannerLine(TextLine(Pad(" Saved only when you answered"), Pad(" YES at the save prompt")));
+}
+
+void BannerClosing() {
+  WriteBannerLine(Separator());
+  WriteBannerLine(TextLine(Centered("Thank you for using RQCFG."), Centered("Have a good day!")));
+  WriteBannerLine(FrameLine(200, 205, 207, 188));
+  platform::SetConsoleAttr(7);
+}
+
+}  // namespace
+
+std::string TitleText(double version) {
+  if (version == 0.0) return "RQCFG            -- by Ned Tarrow";
+  char number[64];
+  std::snprintf(number, sizeof number, "%5.2f", version);
+  return std::string("RQCFG VER: ") + number + " -- by Ned Tarrow";
+}
+
+void StartLayers() {
+  errors::InitCore();
+  forms::InitGets();
+}
+
+void PaintBackground() {
+  ui::SetColors(9, 15, 9, 15);
+  std::string shade = errors::Replicate(80, 176);
+  for (int row = 1; row <= 24; ++row) ui::SayAt(1, row, shade);
+  platform::SetConsoleAttr(0 + 16 * 7);
+  ui::ClearToEol(1, 25);
+}
+
+void ShowTitleLine() {
+  PaintBackground();
+  platform::ConsoleGotoXY(1, 25);
+  platform::SetConsoleAttr(static_cast<uint8_t>((platform::ConsoleAttr() & 0xF0) | 4));
+  platform::ConsoleWrite(TitleText(Version));
+}
+
+void LoadAndInitialize() {
+  ShowTitleLine();
+  ui::SetColors(4, 15, 4, 15);
+  ui::SayAt(21, 25, "-- Loading..." + errors::Spaces(24));
+  ui::SetColors(15, 4, 15, 4);
+  errors::MouseUse = false;
+  forms::RangeMessagesOff();
+  forms::EscapeOn();
+}
+
+void ShowClosingBanner() {
+  BannerOpening();
+  BannerMiddle();
+  BannerClosing();
+}
+
+void RunProgram() {
+  LoadAndInitialize();
+  ShowTitleLine();
+  if (errors::MousePresent) errors::MouseUse = true;
+  ShowClosingBanner();
+  platform::Exit(0);
+}
+
+}  // namespace app

@@ -1,0 +1,129 @@
+// The key queue, the wait for input and the mouse driver's state.
+#include <algorithm>
+#include <deque>
+
+#include "backend.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace detail {
+
+volatile std::sig_atomic_t pending_signal = 0;
+const Backend* backend = nullptr;
+
+namespace {
+
+std::deque<uint8_t> key_queue;
+uint8_t shift_flags = 0;
+
+struct MouseDriver {
+  int buttons = 0;  // 0: no driver answered
+  int x = 0, y = 0;
+  uint16_t button_state = 0;
+  int min_y = 0, max_y = (kRows - 1) * 8;
+  int show_level = -1;
+  uint16_t handler_mask = 0;
+  MouseHandler handler = nullptr;
+} mouse;
+
+// A termination signal ends the program the ordinary way, from the wait.
+void CheckSignal() {
+  if (pending_signal != 0) {
+    int sig = pending_signal;
+    pending_signal = 0;
+    Exit(128 + sig);
+  }
+}
+
+void Pump(int timeout_ms) {
+  if (backend != nullptr && backend->pump != nullptr) backend->pump(timeout_ms);
+  CheckSignal();
+}
+
+}  // namespace
+
+void QueueKeyByte(uint8_t byte) { key_queue.push_back(byte); }
+void ClearKeyQueue() { key_queue.clear(); }
+bool KeyQueueEmpty() { return key_queue.empty(); }
+void SetShiftFlags(uint8_t flags) { shift_flags = flags; }
+
+void DeliverMouseReport(uint16_t mask, uint16_t buttons, int x, int y) {
+  mouse.x = std::clamp(x, 0, (kColumns - 1) * 8);
+  mouse.y = std::clamp(y, mouse.min_y, mouse.max_y);
+  mouse.button_state = buttons;
+  if (mouse.handler != nullptr && (mask & mouse.handler_mask) != 0)
+    mouse.handler(mask, buttons, mouse.x, mouse.y);
+}
+
+void ResetMouseDriver() {
+  bool was_reporting = mouse.handler != nullptr;
+  mouse = MouseDriver{};
+  if (was_reporting && backend != nullptr && backend->mouse_reporting != nullptr)
+    backend->mouse_reporting(false);
+}
+
+}  // namespace detail
+
+using detail::backend;
+using detail::mouse;
+
+bool KeyPressed() {
+  if (detail::key_queue.empty()) detail::Pump(0);
+  return !detail::key_queue.empty();
+}
+
+uint8_t ReadKey() {
+  while (detail::key_queue.empty()) Idle();
+  uint8_t byte = detail::key_queue.front();
+  detail::key_queue.pop_front();
+  return byte;
+}
+
+uint8_t ShiftState() { return detail::shift_flags; }
+
+void Idle() {
+  if (backend != nullptr && backend->show != nullptr) backend->show();
+  if (detail::key_queue.empty()) {
+    detail::Pump(55);
+  } else {
+    detail::CheckSignal();
+  }
+}
+
+int MouseReset() {
+  detail::ResetMouseDriver();
+  mouse.buttons = (backend != nullptr && backend->mouse_reset != nullptr) ? backend->mouse_reset() : 0;
+  return mouse.buttons;
+}
+
+void MouseShowPointer() { mouse.show_level = std::min(mouse.show_level + 1, 0); }
+void MouseHidePointer() { --mouse.show_level; }
+
+void MouseRead(int& x, int& y, uint16_t& buttons) {
+  x = mouse.x;
+  y = mouse.y;
+  buttons = mouse.button_state;
+}
+
+void MouseMove(int x, int y) {
+  mouse.x = std::clamp(x, 0, (kColumns - 1) * 8);
+  mouse.y = std::clamp(y, mouse.min_y, mouse.max_y);
+}
+
+void MouseSetVerticalRange(int min_y, int max_y) {
+  if (min_y > max_y) std::swap(min_y, max_y);
+  mouse.min_y = min_y;
+  mouse.max_y = max_y;
+  mouse.y = std::clamp(mouse.y, min_y, max_y);
+}
+
+void MouseSetHandler(uint16_t mask, MouseHandler handler) {
+  bool was_on = mouse.handler != nullptr && mouse.handler_mask != 0;
+  mouse.handler_mask = handler != nullptr ? mask : 0;
+  mouse.handler = handler;
+  bool on = mouse.handler != nullptr && mouse.handler_mask != 0;
+  if (on != was_on && backend != nullptr && backend->mouse_reporting != nullptr)
+    backend->mouse_reporting(on);
+}
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "toolkit_fixture.h"
+#include "ui/ui.h"
+
+namespace {
+
+using platform::headless::CursorCol;
+using platform::headless::CursorRow;
+using platform::headless::RowAttrs;
+using platform::headless::RowText;
+using testing_support::ExitStatusOf;
+using testing_support::Repeat;
+using testing_support::Row;
+
+class Program : public testing_support::Toolkit {
+ protected:
+  void SetUp() override {
+    Toolkit::SetUp();
+    app::Version = 0.0;
+  }
+};
+
+TEST_F(Program, BackgroundIsLightShadeOverLightGrey) {
+  app::ShowTitleLine();
+  for (int r = 1; r <= 24; ++r) {
+    EXPECT_EQ(RowText(r), Repeat(80, 176)) << r;
+    EXPECT_EQ(RowAttrs(r), std::vector<uint8_t>(80, 121)) << r;
+  }
+}
+
+TEST_F(Program, TitleLineForms) {
+  struct Case {
+    double version;
+    const char* title;
+  } cases[] = {
+      {0.0, "RQCFG            -- by Ned Tarrow"},
+      {1.0, "RQCFG VER:  1.00 -- by Ned Tarrow"},
+      {12.5, "RQCFG VER: 12.50 -- by Ned Tarrow"},
+      {123.45, "RQCFG VER: 123.45 -- by Ned Tarrow"},
+  };
+  for (const Case& c : cases) {
+    app::Version = c.version;
+    app::ShowTitleLine();
+    std::string title = c.title;
+    EXPECT_EQ(RowText(25), title + std::string(80 - title.size(), ' ')) << c.version;
+    std::vector<uint8_t> attrs = RowAttrs(25);
+    for (std::size_t i = 0; i < title.size(); ++i) EXPECT_EQ(attrs[i], 116) << i;
+    for (std::size_t i = title.size(); i < 80; ++i) EXPECT_EQ(attrs[i], 121) << i;
+    EXPECT_EQ(CursorRow(), 25);
+    EXPECT_EQ(CursorCol(), static_cast<int>(title.size()) + 1);
+  }
+}
+
+TEST_F(Program, LoadingLineCoversColumns21To57) {
+  app::LoadAndInitialize();
+  std::string row = RowText(25);
+  EXPECT_EQ(row.substr(0, 20), "RQCFG            -- ");
+  EXPECT_EQ(row.substr(20, 37), "-- Loading..." + std::string(24, ' '));
+  EXPECT_EQ(row.substr(57), std::string(23, ' '));
+  std::vector<uint8_t> attrs = RowAttrs(25);
+  for (int c = 20; c < 57; ++c) EXPECT_EQ(attrs[c], 116) << c;
+  EXPECT_EQ(attrs[57], 121);
+  EXPECT_EQ(ui::StandardAttr(), 79);  // for the boxes of the first run
+  EXPECT_FALSE(errors::MouseUse);
+  EXPECT_TRUE(forms::EscapeExit);
+  EXPECT_FALSE(forms::RangeMessages);
+
+  app::ShowTitleLine();  // repainting removes the loading line
+  EXPECT_EQ(Row(25), "RQCFG            -- by Ned Tarrow");
+}
+
+TEST_F(Program, ClosingBannerFrameAndColours) {
+  app::ShowTitleLine();
+  app::ShowClosingBanner();
+  EXPECT_EQ(RowText(1), std::string(80, ' '));
+  EXPECT_EQ(RowAttrs(1), std::vector<uint8_t>(80, 7));
+  const std::string top = "\xC9" + Repeat(36, 205) + "\xD1" + Repeat(36, 205) + "\xBB";
+  const std::string sep = "\xC7" + Repeat(36, 196) + "\xC5" + Repeat(36, 196) + "\xB6";
+  const std::string bottom = "\xC8" + Repeat(36, 205) + "\xCF" + Repeat(36, 205) + "\xBC";
+  for (int line = 1; line <= 13; ++line) {
+    int row = line + 1;
+    std::string text = RowText(row);
+    std::vector<uint8_t> attrs = RowAttrs(row);
+    if (line == 1) EXPECT_EQ(text.substr(0, 75), top);
+    else if (line == 5 || line == 11) EXPECT_EQ(text.substr(0, 75), sep) << line;
+    else if (line == 13) EXPECT_EQ(text.substr(0, 75), bottom);
+    else {
+      EXPECT_EQ(uint8_t(text[0]), 186) << line;
+      EXPECT_EQ(uint8_t(text[37]), 179) << line;
+      EXPECT_EQ(uint8_t(text[74]), 186) << line;
+    }
+    EXPECT_EQ(std::vector<uint8_t>(attrs.begin(), attrs.begin() + 75), std::vector<uint8_t>(75, 31)) << line;
+    EXPECT_EQ(text.substr(75), "     ") << line;
+    for (int c = 75; c < 80; ++c) EXPECT_EQ(attrs[c], 7) << line;
+  }
+  for (int row = 15; row <= 25; ++row) EXPECT_EQ(Row(row), "") << row;
+  EXPECT_EQ(CursorRow(), 15);
+  EXPECT_EQ(CursorCol(), 1);
+  EXPECT_EQ(platform::ConsoleAttr(), 7);
+}
+
+TEST_F(Program, RunEndsWithStatusZeroOnTheBanner) {
+  platform::headless::Start();
+  app::StartLayers();
+  EXPECT_EQ(ExitStatusOf([] { app::RunProgram(); }), 0);
+  EXPECT_EQ(uint8_t(RowText(2)[0]), 201);
+  EXPECT_EQ(CursorRow(), 15);
+}
+
+}  // namespace

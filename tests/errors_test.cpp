@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "toolkit_fixture.h"
+#include "ui/ui.h"
+
+namespace {
+
+using platform::headless::CursorCol;
+using platform::headless::CursorRow;
+using platform::headless::RowAttrs;
+using testing_support::ExitStatusOf;
+using testing_support::Row;
+
+class FatalErrorScreen : public testing_support::Toolkit {};
+
+TEST_F(FatalErrorScreen, OneLineMessage) {
+  for (int r = 1; r <= 25; ++r) ui::SayAt(1, r, "row " + std::to_string(r));
+  ui::SayAt(30, 12, "");  // cursor in the middle of the screen
+  int status = ExitStatusOf([] { errors::RaiseError(228, "Empty Colors Stack [PopColors]"); });
+  EXPECT_EQ(status, 228);
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Row(2), "Program halted.");
+  EXPECT_EQ(Row(3), "Error # 228 (Unbalanced Push/Pop operation )");
+  EXPECT_EQ(Row(4), "Empty Colors Stack [PopColors]");
+  EXPECT_EQ(Row(5), std::string(80, '-'));
+  EXPECT_EQ(Row(6), "");
+  EXPECT_EQ(Row(7), "row 7");
+  EXPECT_EQ(Row(25), "row 25");
+  for (int r = 1; r <= 6; ++r) EXPECT_EQ(RowAttrs(r), std::vector<uint8_t>(80, 14)) << r;
+  EXPECT_EQ(CursorRow(), 7);
+  EXPECT_EQ(CursorCol(), 1);
+  EXPECT_EQ(errors::ErrorMessage, "");  // taken by the screen
+}
+
+TEST_F(FatalErrorScreen, TwoLineMessageMakesTheAreaOneRowTaller) {
+  int status = ExitStatusOf([] { errors::RaiseError(1300, "Table damaged\n[OpenDbf]"); });
+  EXPECT_EQ(status, 1300 % 256);
+  EXPECT_EQ(Row(3), "Error # 1300 (File format not supported)");
+  EXPECT_EQ(Row(4), "Table damaged");
+  EXPECT_EQ(Row(5), "[OpenDbf]");
+  EXPECT_EQ(Row(6), std::string(80, '-'));
+  EXPECT_EQ(RowAttrs(7)[0], 14);
+  EXPECT_EQ(CursorRow(), 8);
+}
+
+TEST_F(FatalErrorScreen, CodesAndMeanings) {
+  struct Case {
+    uint16_t code;
+    const char* row;
+  } cases[] = {
+      {7, "Error #   7 (Undefined error)"},
+      {1250, "Error # 1250 (Network Error)"},
+      {2, "Error #   2 (File not found)"},
+      {101, "Error # 101 (Disk write error (probable cause: Disk Full).)"},
+      {227, "Error # 227 (Insufficient disk space )"},
+      {18, "Error #  18 (Too many open files)"},
+  };
+  for (const Case& c : cases) {
+    platform::headless::Start();
+    errors::InitCore();
+    ExitStatusOf([&] { errors::RaiseError(c.code, "[Test]"); });
+    EXPECT_EQ(Row(3), c.row);
+  }
+}
+
+TEST_F(FatalErrorScreen, CodeZeroAndTrappingOffReturn) {
+  EXPECT_EQ(ExitStatusOf([] { errors::RaiseError(0, "nothing"); }), -1);
+  EXPECT_EQ(errors::ErrorMessage, "nothing");
+  errors::TrapErrors = false;
+  EXPECT_EQ(ExitStatusOf([] { errors::RaiseError(212, std::string(300, 'x')); }), -1);
+  EXPECT_EQ(errors::ErrorCode, 212);
+  EXPECT_EQ(errors::TakeErrorMessage().size(), 255u);
+  EXPECT_EQ(errors::ErrorMessage, "");
+}
+
+TEST_F(FatalErrorScreen, PauseWaitsForAKey) {
+  errors::PauseOnError = true;
+  platform::headless::PushKey('a');  // typed before: discarded
+  platform::headless::PushWait(3);
+  platform::headless::PushKey('x');
+  EXPECT_EQ(ExitStatusOf([] { errors::RaiseError(217, "[PushColors]"); }), 217);
+  EXPECT_EQ(Row(5), "Press any key to continue.");
+  EXPECT_EQ(Row(6), std::string(80, '-'));
+  EXPECT_EQ(CursorRow(), 8);
+  EXPECT_EQ(platform::headless::ScriptLeft(), 0u);
+}
+
+TEST_F(FatalErrorScreen, EndOfProgramStepsRunOnceNewestFirst) {
+  static std::string order;
+  order.clear();
+  platform::ChainExitStep([] { order += "a"; });
+  platform::ChainExitStep([] { order += "b"; });
+  ExitStatusOf([] { errors::RaiseError(5, "[x]"); });
+  EXPECT_EQ(order, "ba");
+  ExitStatusOf([] { platform::Exit(0); });
+  EXPECT_EQ(order, "ba");
+}
+
+TEST(Country, CountryVariableAndSystemCode) {
+  struct Case {
+    int system;
+    const char* env;  // nullptr: unset
+    uint8_t style;
+  } cases[] = {
+      {1, "049", 5},   {1, "049,437", 5}, {1, "49,437", 0}, {1, nullptr, 0},  {0, nullptr, 0},
+      {49, nullptr, 5}, {33, nullptr, 4}, {2, nullptr, 7},  {7, nullptr, 8},  {34, nullptr, 6},
+      {39, nullptr, 3}, {44, nullptr, 2}, {1, "44", 2},     {49, "", 0},      {1, " 0 39 ", 3},
+      {1, "abc", 0},
+  };
+  for (const Case& c : cases) {
+    std::string env = c.env ? c.env : "";
+    EXPECT_EQ(errors::StyleForCountry(c.system, c.env ? &env : nullptr), c.style)
+        << c.system << " " << (c.env ? c.env : "(unset)");
+  }
+}
+
+TEST(Country, LocaleTerritories) {
+  struct Case {
+    const char* locale;
+    int code;
+  } cases[] = {
+      {"de_DE.UTF-8", 49}, {"fr_FR", 33},  {"fr_CA.UTF-8", 2}, {"en_CA", 1},      {"en_GB.UTF-8", 44},
+      {"it_IT@euro", 39},  {"es_ES", 34},  {"ru_RU.KOI8-R", 7}, {"en_US.UTF-8", 1}, {"de_AT", 43},
+      {"C", 0},            {"POSIX", 0},   {"C.UTF-8", 0},     {"", 0},           {"xx_ZZ", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::CountryFromLocale(c.locale), c.code) << c.locale;
+}
+
+TEST(Country, CountryVariableDecidesAtStartUp) {
+  platform::headless::Start();
+  platform::headless::SetCountryCode(1);
+  setenv("COUNTRY", "049", 1);
+  errors::InitCore();
+  unsetenv("COUNTRY");
+  forms::InitGets();
+  EXPECT_EQ(errors::National().style, 5);
+  EXPECT_EQ(errors::National().decimal_point, ',');
+  EXPECT_EQ(errors::National().no_letter, 'N');
+  EXPECT_EQ(errors::National().yes_letter, 'J');
+
+  platform::headless::Start();
+  platform::headless::SetCountryCode(0);  // the query failed
+  errors::InitCore();
+  forms::InitGets();
+  EXPECT_EQ(errors::National().style, 0);
+  EXPECT_EQ(errors::National().decimal_point, '.');
+  EXPECT_EQ(errors::National().thousands_separator, ',');
+  EXPECT_EQ(errors::National().yes_letter, 'Y');
+}
+
+TEST(National, Styles) {
+  struct Case {
+    uint8_t style;
+    char no, yes, point, thousands;
+    const char* accepted;
+  } cases[] = {
+      {0, 'N', 'Y', '.', ',', "FNTYfnty"}, {1, 'N', 'Y', '.', ',', "FNTYfnty"},
+      {2, 'N', 'Y', '.', ',', "FNTYfnty"}, {3, 'N', 'S', ',', '.', "INSVinsv"},
+      {4, 'N', 'O', ',', '.', "INOVinov"}, {5, 'N', 'J', ',', '.', "FJNRfjnr"},
+      {6, 'N', 'S', ',', '.', "FNSVfnsv"}, {7, 'N', 'O', ',', '.', "INOVinov"},
+      {9, 'N', 'Y', '.', ',', "FNTYfnty"},
+  };
+  for (const Case& c : cases) {
+    errors::SetNationalStyle(c.style);
+    const errors::NationalConventions& n = errors::National();
+    EXPECT_EQ(n.no_letter, c.no) << int(c.style);
+    EXPECT_EQ(n.yes_letter, c.yes) << int(c.style);
+    EXPECT_EQ(n.decimal_point, c.point) << int(c.style);
+    EXPECT_EQ(n.thousands_separator, c.thousands) << int(c.style);
+    EXPECT_EQ(n.accepted_letters, c.accepted) << int(c.style);
+  }
+  errors::SetNationalStyle(8);
+  EXPECT_EQ(uint8_t(errors::National().no_letter), 141);
+  EXPECT_EQ(uint8_t(errors::National().yes_letter), 132);
+  EXPECT_EQ(errors::National().thousands_separator, ' ');
+  EXPECT_EQ(errors::National().accepted_letters, std::string(" Xx\x84\x8d\xa4\xad"));
+}
+
+TEST(ShortStrings, Helpers) {
+  EXPECT_EQ(errors::LTrim("  a b  "), "a b  ");
+  EXPECT_EQ(errors::RTrim("  a b  "), "  a b");
+  EXPECT_EQ(errors::RTrim("   "), "");
+  EXPECT_EQ(errors::Spaces(3), "   ");
+  EXPECT_EQ(errors::Spaces(-2), "");
+  EXPECT_EQ(errors::Spaces(300).size(), 255u);
+  EXPECT_EQ(errors::Replicate(4, 176), std::string(4, char(176)));
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// Screen output: colour sets, the colour stack, writing text and attributes
+// at screen positions, the cursor shape and code-page-437 case mapping.
+#include <algorithm>
+#include <vector>
+
+#include "errors/errors.h"
+#include "ui/ui.h"
+
+namespace ui {
+
+bool RowFirst = false;
+bool InsertMode = false;
+
+namespace {
+
+using platform::kColumns;
+
+struct ColorNode {
+  uint8_t standard, enhanced, selected, console;
+};
+
+uint8_t standard_attr = 7;
+uint8_t enhanced_attr = 112;
+uint8_t selected_attr = 0;
+std::vector<ColorNode> color_stack;  // newest last
+
+constexpr uint8_t kNormalShape[2] = {6, 7};
+constexpr uint8_t kInsertShape[2] = {4, 7};
+constexpr uint8_t kHiddenShape = 32;
+
+// The console's colour setters: a foreground above 15 blinks, a background
+// is taken modulo 8.
+void ConsoleForeground(int fg) {
+  uint8_t f = fg > 15 ? static_cast<uint8_t>(fg % 16 + 128) : static_cast<uint8_t>(fg);
+  platform::SetConsoleAttr(static_cast<uint8_t>((platform::ConsoleAttr() & 0x70) | (f & 0x8F)));
+}
+
+void ConsoleBackground(int bg) {
+  platform::SetConsoleAttr(
+      static_cast<uint8_t>((platform::ConsoleAttr() & 0x8F) | ((bg % 8) << 4)));
+}
+
+// A public position in the current coordinate mode, made window-relative
+// column and row counted from 1.
+void Normalize(int& first, int& second, int& col, int& row) {
+  if (RowFirst) {
+    col = std::clamp(second + 1, 1, kColumns);
+    row = std::clamp(first + 1, 1, static_cast<int>(ScreenRows()));
+  } else {
+    col = first;
+    row = second;
+  }
+}
+
+void WindowOrigin(int& left, int& top) {
+  int right, bottom;
+  platform::GetConsoleWindow(left, top, right, bottom);
+}
+
+}  // namespace
+
+void InitScreen() {
+  standard_attr = 7;
+  enhanced_attr = 112;
+  selected_attr = 0;
+  platform::SetConsoleAttr(7);
+  color_stack.clear();
+  RowFirst = false;
+}
+
+void SetColors(int std_fg, int std_bg, int enh_fg, int enh_bg) {
+  ConsoleForeground(enh_fg);
+  ConsoleBackground(enh_bg);
+  enhanced_attr = platform::ConsoleAttr();
+  ConsoleForeground(std_fg);
+  ConsoleBackground(std_bg);
+  standard_attr = platform::ConsoleAttr();
+}
+
+void GetColors(int& std_fg, int& std_bg, int& enh_fg, int& enh_bg) {
+  std_fg = standard_attr & 0x0F;
+  std_bg = standard_attr >> 4;
+  enh_fg = enhanced_attr & 0x0F;
+  enh_bg = enhanced_attr >> 4;
+}
+
+uint8_t StandardAttr() { return standard_attr; }
+uint8_t EnhancedAttr() { return enhanced_attr; }
+uint8_t SelectedAttr() { return selected_attr; }
+void SetSelectedAttr(uint8_t attr) { selected_attr = attr; }
+
+void SayAt(int a, int b, const std::string& text) {
+  std::string s = errors::Cut(text);
+  int col, row;
+  Normalize(a, b, col, row);
+  if (row == 0) row = 1;
+  int left, top;
+  WindowOrigin(left, top);
+  PutText(s, row + top - 1, col + left - 1, standard_attr);
+  platform::ConsoleGotoXY(col + static_cast<int>(s.size()), row);
+}
+
+void ClearToEol(int a, int b) {
+  int col, row;
+  Normalize(a, b, col, row);
+  int left, top, right, bottom;
+  platform::GetConsoleWindow(left, top, right, bottom);
+  int count = std::min(right - left + 1 - col + 1, kColumns);
+  if (count > 0) PutText(std::string(static_cast<std::size_t>(count), ' '), row + top - 1, col + left - 1, standard_attr);
+  platform::ConsoleGotoXY(col, row);
+}
+
+void PaintAttr(int a, int b, int count, int fg, int bg) {
+  int col, row;
+  Normalize(a, b, col, row);
+  int left, top;
+  WindowOrigin(left, top);
+  auto attr = static_cast<uint8_t>(fg % 16 + 16 * (bg % 8) + (fg & 0x80));
+  PutAttr(count, row + top - 1, col + left - 1, attr);
+}
+
+void PushColors() {
+  if (platform::LargestFreeBlock() <= sizeof(ColorNode)) {
+    errors::RaiseError(217, "[PushColors]");
+    return;
+  }
+  color_stack.push_back({standard_attr, enhanced_attr, selected_attr, platform::ConsoleAttr()});
+}
+
+void PopColors() {
+  if (color_stack.empty()) {
+    errors::RaiseError(228, "Empty Colors Stack [PopColors]");
+    return;
+  }
+  ColorNode node = color_stack.back();
+  color_stack.pop_back();
+  standard_attr = node.standard;
+  enhanced_attr = node.enhanced;
+  selected_attr = node.selected;
+  platform::SetConsoleAttr(node.console);
+}
+
+void CursorOn() {
+  const uint8_t* shape = InsertMode ? kInsertShape : kNormalShape;
+  platform::SetCursorShape(shape[0], shape[1]);
+}
+
+void CursorOff() { platform::SetCursorShape(kHiddenShape, kHiddenShape); }
+
+bool CursorVisible() {
+  uint8_t start, end;
+  platform::GetCursorShape(start, end);
+  int row, col;
+  platform::GetCursorPos(row, col);
+  int rows_minus_one = platform::RowsMinusOne();
+  int limit = rows_minus_one < 26 ? 26 : rows_minus_one + 2;
+  int start_limit = platform::VideoMode() == 7 ? 14 : 8;
+  return start < start_limit && col < 81 && row < limit;
+}
+
+uint8_t ScreenRows() {
+  uint8_t rows_minus_one = platform::RowsMinusOne();
+  return rows_minus_one < 25 ? 25 : static_cast<uint8_t>(rows_minus_one + 1);
+}
+
+void PutText(const std::string& text, int row, int col, uint8_t attr) {
+  platform::Cell* cells = platform::TextBuffer();
+  int index = (row - 1) * kColumns + (col - 1);
+  for (unsigned char ch : text) {
+    if (index >= platform::kCells) break;
+    if (index >= 0) cells[index] = platform::Cell{ch, attr};
+    ++index;
+  }
+}
+
+void PutAttr(int count, int row, int col, uint8_t attr) {
+  platform::Cell* cells = platform::TextBuffer();
+  int index = (row - 1) * kColumns + (col - 1);
+  for (int i = 0; i < count && index < platform::kCells; ++i, ++index)
+    if (index >= 0) cells[index].attr = attr;
+}
+
+void ReadCells(int cell_index, platform::Cell* dest, int count) {
+  const platform::Cell* cells = platform::TextBuffer();
+  for (int i = 0; i < count; ++i) {
+    int index = cell_index + i;
+    if (index >= 0 && index < platform::kCells) dest[i] = cells[index];
+  }
+}
+
+void WriteCells(const platform::Cell* src, int cell_index, int count) {
+  platform::Cell* cells = platform::TextBuffer();
+  for (int i = 0; i < count; ++i) {
+    int index = cell_index + i;
+    if (index >= 0 && index < platform::kCells) cells[index] = src[i];
+  }
+}
+
+// ---- Code-page-437 case mapping --------------------------------------------
+
+namespace {
+constexpr uint8_t kLowerAccented[] = {129, 130, 132, 134, 135, 145, 148, 164};
+constexpr uint8_t kUpperAccented[] = {154, 144, 142, 143, 128, 146, 153, 165};
+constexpr uint8_t kSharpS = 225;
+}  // namespace
+
+uint8_t UpperChar(uint8_t ch) {
+  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 32);
+  for (std::size_t i = 0; i < std::size(kLowerAccented); ++i)
+    if (ch == kLowerAccented[i]) return kUpperAccented[i];
+  return ch;
+}
+
+std::string UpperString(const std::string& s) {
+  std::string out;
+  for (unsigned char ch : errors::Cut(s)) {
+    uint8_t up = UpperChar(ch);
+    if (up == kSharpS && errors::National().style == 5)
+      out += "SS";
+    else
+      out += static_cast<char>(up);
+  }
+  return errors::Cut(out);
+}
+
+std::string LowerString(const std::string& s) {
+  std::string out = errors::Cut(s);
+  for (char& c : out) {
+    auto ch = static_cast<uint8_t>(c);
+    if (ch <= 64) continue;
+    if (ch >= 'A' && ch <= 'Z') {
+      c = static_cast<char>(ch + 32);
+      continue;
+    }
+    for (std::size_t i = 0; i < std::size(kUpperAccented); ++i)
+      if (ch == kUpperAccented[i]) c = static_cast<char>(kLowerAccented[i]);
+  }
+  return out;
+}
+
+}  // namespace ui
