@@ -1,0 +1,381 @@
+// Terminal input decoding. Understands the forms that xterm, tmux, screen,
+// rxvt and the Linux console send: CSI and SS3 sequences with the PC-style
+// modifier parameter, Esc-prefixed Alt keys, SGR mouse reports and UTF-8
+// text. A sequence it does not know is dropped whole, never typed as text.
+#include "keydecode.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cp437.h"
+
+namespace platform::detail {
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr std::size_t kLongestSequence = 64;
+
+enum NamedKey { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1 };
+
+// Scan codes of the named keys: plain, with Shift, with Ctrl, with Alt.
+constexpr uint8_t kScan[][4] = {
+    {72, 72, 141, 152},   {80, 80, 145, 160},   {75, 75, 115, 155},   {77, 77, 116, 157},
+    {71, 71, 119, 151},   {79, 79, 117, 159},   {73, 73, 132, 153},   {81, 81, 118, 161},
+    {82, 82, 146, 162},   {83, 83, 147, 163},
+    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112},   {68, 93, 103, 113},   {133, 135, 137, 139}, {134, 136, 138, 140},
+};
+
+// The modifier parameter of a sequence is 1 + these bits.
+constexpr int kModShift = 1, kModAlt = 2, kModCtrl = 4, kModMeta = 8;
+
+uint8_t ShiftFlagsOf(int mods) {
+  uint8_t flags = 0;
+  if (mods & kModShift) flags |= kShiftLeft;
+  if (mods & (kModAlt | kModMeta)) flags |= kShiftAlt;
+  if (mods & kModCtrl) flags |= kShiftCtrl;
+  return flags;
+}
+
+DecodedInput Ascii(uint8_t ch, uint8_t shift = 0) {
+  DecodedInput in;
+  in.ascii = ch;
+  in.shift = shift;
+  return in;
+}
+
+DecodedInput Extended(uint8_t scan, uint8_t shift) {
+  DecodedInput in;
+  in.scan = scan;
+  in.shift = shift;
+  return in;
+}
+
+DecodedInput Named(int key, int mods) {
+  int column = (mods & (kModAlt | kModMeta)) ? 3 : (mods & kModCtrl) ? 2 : (mods & kModShift) ? 1 : 0;
+  return Extended(kScan[key][column], ShiftFlagsOf(mods));
+}
+
+// Alt with a key of the main block: the PC scan code of that key.
+int AltScan(uint8_t ch) {
+  constexpr std::string_view kRows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./",
+                                        "1234567890-="};
+  constexpr int kFirst[] = {16, 30, 43, 120};
+  if (ch >= 'A' && ch <= 'Z') ch = static_cast<uint8_t>(ch - 'A' + 'a');
+  for (int r = 0; r < 4; ++r) {
+    std::size_t at = kRows[r].find(static_cast<char>(ch));
+    if (at != std::string_view::npos) return kFirst[r] + static_cast<int>(at);
+  }
+  return -1;
+}
+
+// Up to four numeric parameters separated by ';'; an empty one is -1.
+struct Params {
+  std::array<int, 4> v{-1, -1, -1, -1};
+  int count = 0;
+  bool ok = true;
+};
+
+Params ParseParams(std::string_view text) {
+  Params p;
+  if (text.empty()) return p;
+  int current = -1;
+  p.count = 1;
+  for (char c : text) {
+    if (c == ';') {
+      if (p.count == 4) return Params{{}, 0, false};
+      p.v[p.count - 1] = current;
+      current = -1;
+      ++p.count;
+    } else if (c >= '0' && c <= '9') {
+      current = std::min((current < 0 ? 0 : current) * 10 + (c - '0'), 9999);
+    } else {
+      p.ok = false;  // private markers and sub-parameters
+      return p;
+    }
+  }
+  p.v[p.count - 1] = current;
+  return p;
+}
+
+int ModsOf(int param) { return param >= 2 ? param - 1 : 0; }
+
+// The key of a final byte shared by CSI and SS3: cursor keys, Home, End, F1-F4.
+int FinalKey(char final) {
+  switch (final) {
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return kRight;
+    case 'D': return kLeft;
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': return kF1;
+    case 'Q': return kF1 + 1;
+    case 'R': return kF1 + 2;
+    case 'S': return kF1 + 3;
+    default: return -1;
+  }
+}
+
+// The key of "CSI n ~": editing keys, F1-F12, and Shift-F3 to Shift-F10 as
+// the Linux console and rxvt send them (F13-F20).
+int TildeKey(int n, int& extra_mods) {
+  extra_mods = 0;
+  switch (n) {
+    case 1: case 7: return kHome;
+    case 2: return kIns;
+    case 3: return kDel;
+    case 4: case 8: return kEnd;
+    case 5: return kPgUp;
+    case 6: return kPgDn;
+    case 11: case 12: case 13: case 14: case 15: return kF1 + n - 11;
+    case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + n - 17;
+    case 23: case 24: return kF1 + 10 + n - 23;
+    case 25: case 26: extra_mods = kModShift; return kF1 + 2 + n - 25;
+    case 28: case 29: extra_mods = kModShift; return kF1 + 4 + n - 28;
+    case 31: case 32: case 33: case 34: extra_mods = kModShift; return kF1 + 6 + n - 31;
+    default: return -1;
+  }
+}
+
+// "CSI < b ; x ; y M" (press or motion) and "... m" (release): the xterm
+// SGR mouse report, cells counted from 1.
+void MouseReport(KeyDecoder& d, const Params& p, bool release, std::vector<DecodedInput>& out) {
+  if (p.count != 3 || p.v[0] < 0 || p.v[1] < 1 || p.v[2] < 1) return;
+  int code = p.v[0];
+  if (code & 64) return;  // wheel
+  constexpr uint16_t kState[] = {1, 4, 2, 0};      // left, middle, right, none
+  constexpr uint16_t kPressed[] = {2, 32, 8, 0};
+  constexpr uint16_t kReleased[] = {4, 64, 16, 0};
+  int button = code & 3;
+  DecodedInput in;
+  in.mouse = true;
+  if (code & 32) {
+    in.mask = 1;
+    d.mouse_buttons |= kState[button];
+  } else if (release) {
+    in.mask = kReleased[button];
+    d.mouse_buttons &= static_cast<uint16_t>(~kState[button]);
+  } else {
+    in.mask = kPressed[button];
+    d.mouse_buttons |= kState[button];
+  }
+  if (in.mask == 0) return;
+  in.buttons = d.mouse_buttons;
+  in.x = (std::min(p.v[1], 80) - 1) * 8;
+  in.y = (std::min(p.v[2], 25) - 1) * 8;
+  in.shift = static_cast<uint8_t>(((code & 4) ? kShiftLeft : 0) | ((code & 8) ? kShiftAlt : 0) |
+                                  ((code & 16) ? kShiftCtrl : 0));
+  out.push_back(in);
+}
+
+void Csi(KeyDecoder& d, std::string_view params, std::string_view intermediates, char final,
+         std::vector<DecodedInput>& out) {
+  if (!intermediates.empty()) return;
+  if (!params.empty() && params[0] == '<') {
+    if (final == 'M' || final == 'm') MouseReport(d, ParseParams(params.substr(1)), final == 'm', out);
+    return;
+  }
+  Params p = ParseParams(params);
+  if (!p.ok || p.count > 2) return;
+  int mods = ModsOf(p.v[1]);
+  if (final == 'Z' && p.count == 0) {
+    out.push_back(Extended(15, kShiftLeft));
+    return;
+  }
+  // rxvt: Shift with the cursor keys as lower-case finals.
+  if (final >= 'a' && final <= 'd' && p.count == 0) {
+    constexpr int kKeys[] = {kUp, kDown, kRight, kLeft};
+    out.push_back(Named(kKeys[final - 'a'], kModShift));
+    return;
+  }
+  int key = FinalKey(final);
+  if (key >= 0) {
+    if (p.v[0] <= 1) out.push_back(Named(key, mods));
+    return;
+  }
+  // "CSI n ~", and rxvt's "CSI n ^" (Ctrl), "CSI n $" (Shift), "CSI n @" (both).
+  int extra = 0;
+  switch (final) {
+    case '~': break;
+    case '^': extra = kModCtrl; break;
+    case '$': extra = kModShift; break;
+    case '@': extra = kModCtrl | kModShift; break;
+    default: return;
+  }
+  int implied = 0;
+  key = TildeKey(p.v[0], implied);
+  if (key >= 0) out.push_back(Named(key, mods | extra | implied));
+}
+
+void Ss3(std::string_view params, char final, std::vector<DecodedInput>& out) {
+  Params p = ParseParams(params);
+  if (!p.ok || p.count > 1) return;
+  int mods = ModsOf(p.v[0]);
+  if (final == 'M' && p.count == 0) {  // keypad Enter
+    out.push_back(Ascii(13));
+    return;
+  }
+  // rxvt: Ctrl with the cursor keys as lower-case finals.
+  if (final >= 'a' && final <= 'd' && p.count == 0) {
+    constexpr int kKeys[] = {kUp, kDown, kRight, kLeft};
+    out.push_back(Named(kKeys[final - 'a'], kModCtrl));
+    return;
+  }
+  int key = FinalKey(final);
+  if (key >= 0) out.push_back(Named(key, mods));
+}
+
+// One UTF-8 (or Latin-1) character at the start of s: its length, 0 when
+// incomplete; cp is -1 for a malformed one.
+std::size_t DecodeChar(const KeyDecoder& d, std::string_view s, long& cp) {
+  auto b = static_cast<uint8_t>(s[0]);
+  if (b < 0x80 || !d.utf8) {
+    cp = b;
+    return 1;
+  }
+  std::size_t len = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (len == 0) {
+    cp = -1;
+    return 1;
+  }
+  long value = b & (0x7F >> len);
+  for (std::size_t i = 1; i < len; ++i) {
+    if (i >= s.size()) return 0;
+    auto c = static_cast<uint8_t>(s[i]);
+    if ((c & 0xC0) != 0x80) {
+      cp = -1;
+      return i;  // the byte that broke it starts afresh
+    }
+    value = (value << 6) | (c & 0x3F);
+  }
+  constexpr long kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  bool bad = value < kLeast[len] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF);
+  cp = bad ? -1 : value;
+  return len;
+}
+
+// A typed character as its code-page-437 byte; control glyphs are not typed.
+void TypedChar(long cp, uint8_t shift, std::vector<DecodedInput>& out) {
+  if (cp < 0) return;
+  int ch = UnicodeToCp437(static_cast<char32_t>(cp));
+  if (ch >= 0x20 && ch != 0x7F) out.push_back(Ascii(static_cast<uint8_t>(ch), shift));
+}
+
+// A control byte as a key.
+void ControlKey(uint8_t b, std::vector<DecodedInput>& out) {
+  switch (b) {
+    case 0: out.push_back(Extended(3, kShiftCtrl)); break;  // Ctrl-@ / Ctrl-Space
+    case 8: case 0x7F: out.push_back(Ascii(8)); break;        // both erase codes
+    case 9: case 13: case 27: out.push_back(Ascii(b)); break;
+    default: out.push_back(Ascii(b, kShiftCtrl)); break;
+  }
+}
+
+// The end of a sequence that starts at s[start] with parameter and
+// intermediate bytes up to a final byte: the index of the final, s.size()
+// when incomplete.
+std::size_t SequenceEnd(std::string_view s, std::size_t start) {
+  std::size_t i = start;
+  while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
+  while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+  return i;
+}
+
+// Decodes the input at the start of s: the bytes used, 0 when incomplete.
+std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
+  auto b = static_cast<uint8_t>(s[0]);
+  if (b != kEsc) {
+    if (b < 0x20 || b == 0x7F) {
+      ControlKey(b, out);
+      return 1;
+    }
+    long cp = 0;
+    std::size_t len = DecodeChar(d, s, cp);
+    if (len != 0) TypedChar(cp, 0, out);
+    return len;
+  }
+  if (s.size() < 2) return 0;
+  auto c = static_cast<uint8_t>(s[1]);
+  if (c == '[' || c == 'O') {
+    std::size_t params = 2;
+    if (c == '[' && s.size() > 2 && s[2] == '[') {  // Linux console: "CSI [ A" to "CSI [ E" are F1-F5
+      if (s.size() < 4) return 0;
+      if (s[3] >= 'A' && s[3] <= 'E') out.push_back(Named(kF1 + s[3] - 'A', 0));
+      return 4;
+    }
+    std::size_t end = SequenceEnd(s, params);
+    if (end >= s.size()) return s.size() >= kLongestSequence ? s.size() : 0;
+    auto final = static_cast<uint8_t>(s[end]);
+    if (final < 0x40 || final > 0x7E) return end;  // broken off: drop what came
+    std::size_t inter = params;
+    while (inter < end && s[inter] >= 0x30) ++inter;
+    if (c == '[')
+      Csi(d, s.substr(params, inter - params), s.substr(inter, end - inter), static_cast<char>(final), out);
+    else if (inter == end)
+      Ss3(s.substr(params, end - params), static_cast<char>(final), out);
+    return end + 1;
+  }
+  // Esc followed by a key: Alt with that key.
+  switch (c) {
+    case kEsc: out.push_back(Ascii(kEsc)); return 1;
+    case 9: out.push_back(Extended(15, kShiftLeft)); return 2;  // the Linux console's Shift-Tab
+    case 13: out.push_back(Extended(28, kShiftAlt)); return 2;
+    case 8: case 0x7F: out.push_back(Extended(14, kShiftAlt)); return 2;
+    default: break;
+  }
+  if (c < 0x20) {
+    out.push_back(Ascii(kEsc));
+    return 1;
+  }
+  int scan = c < 0x80 ? AltScan(c) : -1;
+  if (scan >= 0) {
+    uint8_t shift = kShiftAlt | ((c >= 'A' && c <= 'Z') ? kShiftLeft : 0);
+    out.push_back(Extended(static_cast<uint8_t>(scan), shift));
+    return 2;
+  }
+  long cp = 0;
+  std::size_t len = DecodeChar(d, s.substr(1), cp);
+  if (len == 0) return 0;
+  TypedChar(cp, kShiftAlt, out);
+  return 1 + len;
+}
+
+// Held bytes whose rest never came.
+void Settle(KeyDecoder& d, std::vector<DecodedInput>& out) {
+  if (d.held == "\x1b")
+    out.push_back(Ascii(kEsc));
+  else if (d.held == "\x1b[")
+    out.push_back(Extended(26, kShiftAlt));  // Alt-[
+  else if (d.held == "\x1bO")
+    out.push_back(Extended(24, kShiftAlt));  // Alt-O
+  d.held.clear();
+}
+
+}  // namespace
+
+void DecodeInput(KeyDecoder& decoder, std::string_view bytes, uint64_t now_ms,
+                 std::vector<DecodedInput>& out) {
+  if (bytes.empty()) {
+    if (!decoder.held.empty() && now_ms - decoder.held_since_ms >= kKeyHoldMs) Settle(decoder, out);
+    return;
+  }
+  decoder.held.append(bytes);
+  decoder.held_since_ms = now_ms;
+  std::string_view rest = decoder.held;
+  while (!rest.empty()) {
+    std::size_t used = DecodeOne(decoder, rest, out);
+    if (used == 0) break;
+    rest.remove_prefix(used);
+  }
+  decoder.held.erase(0, decoder.held.size() - rest.size());
+}
+
+int DecodeHoldLeft(const KeyDecoder& decoder, uint64_t now_ms) {
+  if (decoder.held.empty()) return -1;
+  uint64_t waited = now_ms - decoder.held_since_ms;
+  return waited >= kKeyHoldMs ? 0 : kKeyHoldMs - static_cast<int>(waited);
+}
+
+}  // namespace platform::detail

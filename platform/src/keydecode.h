@@ -1,0 +1,54 @@
+// The terminal's input bytes turned into the console's keys and the mouse
+// driver's reports. Pure: bytes and the time they were read go in, decoded
+// input comes out; nothing here touches the terminal. Private to the
+// platform layer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::detail {
+
+// How long an incomplete sequence waits for the rest of its bytes; a lone
+// Esc is the Esc key once this much time passed with nothing after it.
+constexpr int kKeyHoldMs = 25;
+
+// Shift-state bits as the keyboard reports them.
+constexpr uint8_t kShiftRight = 0x01;
+constexpr uint8_t kShiftLeft = 0x02;
+constexpr uint8_t kShiftCtrl = 0x04;
+constexpr uint8_t kShiftAlt = 0x08;
+
+struct DecodedInput {
+  bool mouse = false;
+  // A key: the ASCII code, or 0 and the scan code of an extended key.
+  uint8_t ascii = 0;
+  uint8_t scan = 0;
+  uint8_t shift = 0;  // shift-state flags that came with the key or report
+  // A mouse report: condition mask, button state, pixel position.
+  uint16_t mask = 0;
+  uint16_t buttons = 0;
+  int x = 0;
+  int y = 0;
+};
+
+struct KeyDecoder {
+  bool utf8 = true;             // false: bytes from 128 up are Latin-1
+  std::string held;             // the start of a sequence still incomplete
+  uint64_t held_since_ms = 0;   // when its last byte was read
+  uint16_t mouse_buttons = 0;   // buttons down after the last mouse report
+};
+
+// Decodes the bytes read at now_ms, appending keys and mouse reports to out.
+// Bytes that arrive while a sequence is incomplete continue it, however late.
+// Called with no bytes when a wait found nothing more: what is held for
+// kKeyHoldMs or longer is then settled (a lone Esc becomes the Esc key).
+void DecodeInput(KeyDecoder& decoder, std::string_view bytes, uint64_t now_ms,
+                 std::vector<DecodedInput>& out);
+
+// Milliseconds until held bytes would be settled; -1 when nothing is held.
+int DecodeHoldLeft(const KeyDecoder& decoder, uint64_t now_ms);
+
+}  // namespace platform::detail
