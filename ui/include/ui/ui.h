@@ -50,7 +50,113 @@ std::string UpperString(const std::string& s);
 std::string LowerString(const std::string& s);
 
 // ==== Mouse regions and input events ==========================================
+// The mouse-use switch and the mouse-present flag are errors::MouseUse and
+// errors::MousePresent (the core start-up detects the driver); with either
+// off every operation here returns at once and WaitEvent delivers only keys.
+
+// Event bits of a mouse event, built from the button states of two driver
+// reports: a down bit while the button is down, a released bit when it was
+// down at the previous report and is up now.
+constexpr uint8_t kLeftDown = 2;
+constexpr uint8_t kLeftReleased = 4;
+constexpr uint8_t kRightDown = 8;
+constexpr uint8_t kRightReleased = 16;
+constexpr uint8_t kMiddleDown = 32;
+constexpr uint8_t kMiddleReleased = 64;
+
+constexpr uint8_t kKeyEvent = 1;
+constexpr uint8_t kMouseEvent = 2;
+
+// One key or mouse event as WaitEvent delivers it.
+struct EventRecord {
+  uint8_t shift = 0;       // keyboard shift flags at the time
+  uint8_t kind = 0;        // kKeyEvent or kMouseEvent
+  uint8_t first = 0;       // key: scan code of an extended key, else 0; mouse: column 1-80
+  uint8_t second = 0;      // key: ASCII code, 0 for an extended key; mouse: row
+  uint8_t window_col = 0;  // mouse: column relative to the text window
+  uint8_t window_row = 0;  // mouse: row relative to the text window
+  uint8_t bits = 0;        // mouse: event bits
+  int16_t code = 0;        // mouse: the region's event code (never 0)
+  bool double_click = false;  // mouse: a release soon after the region's last one
+};
+
+// Fresh mouse state (no regions, empty mouse stack, show count -1) and the
+// end-of-program step that takes the handler out of the driver and frees the
+// regions. Runs at start-up after errors::InitCore.
+void InitMouse();
+
+void ShowMouse();
+void HideMouse();
+// -1 after start-up; 0 while the pointer is shown.
+int MouseShowCount();
+bool MousePointerShown();
+
+// Screen writers bracket each write with these: the pointer is hidden only
+// when a mouse is present and the pointer is shown, and the show count is
+// left alone. HidePointerForWrite tells whether it hid the pointer.
+bool HidePointerForWrite();
+void ShowPointerAfterWrite(bool hidden);
+
+// Adds a click region in front of the list (absolute screen cells, inclusive;
+// row-first positions in row-first mode). code must not be 0; events are
+// the event bits the region takes.
+void AddMouseRegion(int left, int top, int right, int bottom, int16_t code, uint8_t events);
+void ActivateMouse();
+void DeactivateMouse();  // also frees the regions
+bool MouseActive();      // our handler is installed in the driver
+
+void PushMouse();
+void PopMouse();
+
+void MousePosition(int& col, int& row);  // 0 and 0 without a mouse
+void SetMousePosition(int col, int row);
+bool LeftButtonDown();
+
+// Processes the driver's pending report, then tells whether a mouse event or
+// a key is waiting.
+bool EventWaiting();
+// Waits for the next mouse event or key.
+void WaitEvent(EventRecord& event);
 
 // ==== Window stack and framed boxes ===========================================
+
+// A saved screen rectangle with its cells, row after row.
+struct SavedRect {
+  uint8_t left = 0;
+  uint8_t top = 0;
+  uint8_t right = 0;
+  uint8_t bottom = 0;
+  std::string cells;        // character and attribute byte of each cell; empty when none
+  uint32_t cells_size = 0;  // bytes saved, two a cell; 0 when none
+  bool keep_cells = false;  // RestoreWindow keeps the cells when on
+};
+
+// Display detection for the window stack, an empty stack and the initial
+// box settings. Runs at start-up after errors::InitCore.
+void InitWindows();
+
+// Saves the rectangle (absolute cells; any coordinate 255: the text window).
+void FillWindow(int left, int top, int right, int bottom, SavedRect& rect);
+void RestoreWindow(SavedRect& rect);
+void PushWindow(int left, int top, int right, int bottom);
+void PopWindow();
+int WindowDepth();  // entries on the window stack
+
+// Box settings.
+extern bool ClearBoxArea;       // clear the box area before the frame (on)
+extern uint8_t ExplodeMode;     // 0 always grow, 1 never, 2 styles with bit 64 (2)
+extern unsigned ExplodeDelay;   // milliseconds between two growing steps (20)
+extern uint8_t ShadowAttr;      // attribute under the shadow (8)
+
+// Box style bits: frame type 0-5 in bits 0-3 (above 5: style 1), 16 sunken
+// and 32 raised edges, 64 growing animation, 128 shadow.
+constexpr uint8_t kBoxSunken = 16;
+constexpr uint8_t kBoxRaised = 32;
+constexpr uint8_t kBoxExplode = 64;
+constexpr uint8_t kBoxShadow = 128;
+
+// Draws a framed box at absolute positions (row-first ones in row-first
+// mode) with the title centred in its top edge.
+void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std::string& title);
 
 }  // namespace ui

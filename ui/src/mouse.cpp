@@ -1,0 +1,285 @@
+// The mouse: pointer visibility, click regions, the driver's event handler,
+// the mouse stack of the dialogues, and the wait for the next key or click.
+#include <algorithm>
+#include <forward_list>
+#include <utility>
+
+#include "errors/errors.h"
+#include "platform/platform.h"
+#include "ui/ui.h"
+
+namespace ui {
+
+namespace {
+
+// The driver reports every move, press and release.
+constexpr uint16_t kAllDriverEvents = 127;
+constexpr uint32_t kDoubleClickInterval = 5;  // timer ticks
+
+constexpr uint16_t kLeftButton = 1;
+constexpr uint16_t kRightButton = 2;
+constexpr uint16_t kMiddleButton = 4;
+
+struct Region {
+  int left;
+  int top;
+  int right;
+  int bottom;
+  int16_t code;
+  uint8_t events;
+  uint32_t last_release;  // tick count of the last release in the region
+  bool released;          // a release has been seen since the region was added
+};
+
+using RegionList = std::forward_list<Region>;  // newest first
+
+struct StackEntry {
+  RegionList regions;
+  bool active;
+  uint16_t previous_mask;
+  platform::MouseHandler previous_handler;
+};
+
+// What the driver's handler leaves for EventWaiting.
+struct DriverReport {
+  uint16_t mask = 0;
+  uint16_t buttons = 0;
+  int x = 0;
+  int y = 0;
+};
+
+int show_count = -1;
+RegionList regions;
+bool active = false;
+uint16_t previous_mask = 0;
+platform::MouseHandler previous_handler = nullptr;
+std::forward_list<StackEntry> mouse_stack;
+uint16_t button_memory = 0;  // buttons down at the last processed report
+
+// Written by the driver's handler only.
+DriverReport pending_report;
+bool report_waiting = false;
+
+EventRecord pending_event;  // code 0: none waiting
+
+bool MouseOn() { return errors::MouseUse && errors::MousePresent; }
+
+// The driver calls this with each report; a report not yet processed is
+// replaced by the next one.
+void DriverHandler(uint16_t mask, uint16_t buttons, int x, int y) {
+  pending_report = DriverReport{mask, buttons, x, y};
+  report_waiting = true;
+}
+
+uint8_t EventBits(uint16_t buttons, uint16_t previous) {
+  uint8_t bits = 0;
+  if (buttons & kLeftButton) bits |= kLeftDown;
+  else if (previous & kLeftButton) bits |= kLeftReleased;
+  if (buttons & kRightButton) bits |= kRightDown;
+  else if (previous & kRightButton) bits |= kRightReleased;
+  if (buttons & kMiddleButton) bits |= kMiddleDown;
+  else if (previous & kMiddleButton) bits |= kMiddleReleased;
+  return bits;
+}
+
+void ProcessReport(const DriverReport& report) {
+  int col = report.x / 8 + 1;
+  int row = report.y / 8 + 1;
+  uint8_t bits = EventBits(report.buttons, button_memory);
+  button_memory = report.buttons;
+  if (bits == 0 || !errors::MouseUse) return;
+
+  for (Region& region : regions) {
+    if (col < region.left || col > region.right || row < region.top || row > region.bottom) continue;
+    if ((bits & ~region.events) != 0) continue;
+
+    int win_left, win_top, win_right, win_bottom;
+    platform::GetConsoleWindow(win_left, win_top, win_right, win_bottom);
+    pending_event = EventRecord{};
+    pending_event.shift = platform::ShiftState();
+    pending_event.kind = kMouseEvent;
+    pending_event.first = static_cast<uint8_t>(col);
+    pending_event.second = static_cast<uint8_t>(row);
+    pending_event.window_col = static_cast<uint8_t>(col - (win_left - 1));
+    pending_event.window_row = static_cast<uint8_t>(row - (win_top - 1));
+    pending_event.bits = bits;
+    pending_event.code = region.code;
+
+    constexpr uint8_t kDownBits = kLeftDown | kRightDown | kMiddleDown;
+    if ((bits & kDownBits) == 0) {
+      uint32_t now = platform::Ticks();
+      // The first release in a region, and one on the far side of midnight,
+      // is a single click.
+      pending_event.double_click = region.released && now >= region.last_release &&
+                                   now - region.last_release <= kDoubleClickInterval;
+      region.last_release = now;
+      region.released = true;
+    }
+    return;
+  }
+}
+
+// Coordinates of the row-first mode: row then column, from 0.
+void FromRowFirst(int row0, int col0, int& col, int& row) {
+  col = std::clamp(col0 + 1, 1, platform::kColumns);
+  row = std::clamp(row0 + 1, 1, static_cast<int>(ScreenRows()));
+}
+
+// The end-of-program step: the driver keeps no handler of ours.
+void ReleaseMouse() {
+  DeactivateMouse();
+  regions.clear();
+  mouse_stack.clear();
+}
+
+}  // namespace
+
+void InitMouse() {
+  if (active) platform::MouseSetHandler(0, nullptr);
+  show_count = -1;
+  regions.clear();
+  active = false;
+  previous_mask = 0;
+  previous_handler = nullptr;
+  mouse_stack.clear();
+  button_memory = 0;
+  report_waiting = false;
+  pending_event = EventRecord{};
+  platform::ChainExitStep(ReleaseMouse);
+}
+
+void ShowMouse() {
+  if (!MouseOn()) return;
+  platform::MouseShowPointer();
+  show_count = std::min(show_count + 1, 0);
+}
+
+void HideMouse() {
+  if (!MouseOn()) return;
+  platform::MouseHidePointer();
+  --show_count;
+}
+
+int MouseShowCount() { return show_count; }
+
+bool MousePointerShown() { return show_count == 0; }
+
+bool HidePointerForWrite() {
+  if (!errors::MousePresent || show_count != 0) return false;
+  platform::MouseHidePointer();
+  return true;
+}
+
+void ShowPointerAfterWrite(bool hidden) {
+  if (hidden) platform::MouseShowPointer();
+}
+
+void AddMouseRegion(int left, int top, int right, int bottom, int16_t code, uint8_t events) {
+  if (!MouseOn()) return;
+  if (platform::LargestFreeBlock() < sizeof(Region)) return;  // left out without a report
+  if (RowFirst) {
+    FromRowFirst(left, top, left, top);
+    FromRowFirst(right, bottom, right, bottom);
+  }
+  regions.push_front(Region{left, top, right, bottom, code, events, 0, false});
+}
+
+void ActivateMouse() {
+  if (!MouseOn() || active || regions.empty()) return;
+  pending_event = EventRecord{};
+  ShowMouse();
+  platform::MouseSetHandler(kAllDriverEvents, DriverHandler);
+  active = true;
+}
+
+void DeactivateMouse() {
+  if (!errors::MousePresent || !active) return;
+  HideMouse();
+  platform::MouseSetHandler(previous_mask, previous_handler);
+  regions.clear();
+  active = false;
+}
+
+bool MouseActive() { return active; }
+
+void PushMouse() {
+  if (!MouseOn()) return;
+  if (platform::LargestFreeBlock() <= sizeof(StackEntry)) {
+    errors::RaiseError(217, "Insufficient memory[PushMouse]");
+    return;
+  }
+  mouse_stack.push_front(StackEntry{std::move(regions), active, previous_mask, previous_handler});
+  regions.clear();
+  DeactivateMouse();
+}
+
+void PopMouse() {
+  if (!MouseOn()) return;
+  if (mouse_stack.empty()) {
+    errors::RaiseError(218, "Empty mouse stack [PopMouse]");
+    return;
+  }
+  DeactivateMouse();
+  regions.clear();  // regions added but never activated go as well
+  StackEntry& top = mouse_stack.front();
+  regions = std::move(top.regions);
+  previous_mask = top.previous_mask;
+  previous_handler = top.previous_handler;
+  bool was_active = top.active;
+  mouse_stack.pop_front();
+  if (was_active) ActivateMouse();
+}
+
+void MousePosition(int& col, int& row) {
+  col = 0;
+  row = 0;
+  if (!MouseOn()) return;
+  int x, y;
+  uint16_t buttons;
+  platform::MouseRead(x, y, buttons);
+  col = x / 8 + 1;
+  row = y / 8 + 1;
+}
+
+void SetMousePosition(int col, int row) {
+  if (!MouseOn()) return;
+  platform::MouseMove((col - 1) * 8, (row - 1) * 8);
+}
+
+bool LeftButtonDown() {
+  if (!MouseOn()) return false;
+  int x, y;
+  uint16_t buttons;
+  platform::MouseRead(x, y, buttons);
+  return (buttons & kLeftButton) != 0;
+}
+
+bool EventWaiting() {
+  if (report_waiting && errors::MousePresent) {
+    DriverReport report = pending_report;
+    report_waiting = false;
+    ProcessReport(report);
+  }
+  return pending_event.code != 0 || platform::KeyPressed();
+}
+
+void WaitEvent(EventRecord& event) {
+  while (!EventWaiting()) platform::Idle();
+  if (errors::MousePresent && pending_event.code != 0) {
+    event = pending_event;
+    pending_event = EventRecord{};
+    return;
+  }
+  event = EventRecord{};
+  event.shift = platform::ShiftState();
+  event.kind = kKeyEvent;
+  uint8_t ch = platform::ReadKey();
+  if (ch == 0) {
+    event.first = platform::ReadKey();
+  } else {
+    event.second = ch;
+  }
+  pending_event = EventRecord{};
+}
+
+}  // namespace ui

@@ -1,0 +1,264 @@
+// Saved screen rectangles, the window stack, and framed boxes with shadows,
+// three-dimensional edges, centred titles and the growing animation.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <forward_list>
+#include <utility>
+
+#include "errors/errors.h"
+#include "platform/platform.h"
+#include "ui/ui.h"
+
+namespace ui {
+
+bool ClearBoxArea = true;
+uint8_t ExplodeMode = 2;
+unsigned ExplodeDelay = 20;
+uint8_t ShadowAttr = 8;
+
+namespace {
+
+platform::Cell* text_buffer = nullptr;
+std::forward_list<SavedRect> window_stack;  // newest first
+
+// Frame characters: top-left, bottom edge, top edge, top-right, side,
+// bottom-left, bottom-right.
+struct FrameSet {
+  uint8_t top_left, bottom, top, top_right, side, bottom_left, bottom_right;
+};
+constexpr FrameSet kFrames[6] = {
+    {' ', ' ', ' ', ' ', ' ', ' ', ' '},
+    {218, 196, 196, 191, 179, 192, 217},  // single
+    {201, 205, 205, 187, 186, 200, 188},  // double
+    {219, 220, 223, 219, 219, 219, 219},  // block
+    {214, 196, 196, 183, 186, 211, 189},  // double sides, single edges
+    {213, 205, 205, 184, 179, 212, 190},  // single sides, double edges
+};
+
+constexpr std::size_t kMaxTitle = 80;
+
+platform::Cell* Cells() { return text_buffer != nullptr ? text_buffer : platform::TextBuffer(); }
+
+// Copies one row of a rectangle between the screen and a saved buffer; runs
+// past column 80 continue on the next row, cells beyond the screen are
+// skipped.
+void CopyRow(int cell_index, char* saved, int count, bool to_screen) {
+  int first = std::max(cell_index, 0);
+  int last = std::min(cell_index + count, platform::kCells);
+  if (first >= last) return;
+  platform::Cell* screen = Cells() + first;
+  char* buffer = saved + 2 * (first - cell_index);
+  std::size_t bytes = 2 * static_cast<std::size_t>(last - first);
+  static_assert(sizeof(platform::Cell) == 2);
+  if (to_screen) {
+    std::memcpy(screen, buffer, bytes);
+  } else {
+    std::memcpy(buffer, screen, bytes);
+  }
+}
+
+std::string Repeat(int count, uint8_t ch) { return errors::Replicate(count, ch); }
+
+// One picture of a box, at whole screen cells.
+void PaintBox(int x1, int y1, int x2, int y2, uint8_t style, const std::string& title) {
+  uint8_t saved_attr = platform::ConsoleAttr();
+  int win_left, win_top, win_right, win_bottom;
+  platform::GetConsoleWindow(win_left, win_top, win_right, win_bottom);
+  uint8_t standard = StandardAttr();
+  platform::SetConsoleAttr(standard);
+  int rows = ScreenRows();
+
+  if (ClearBoxArea) {
+    // Only the part on the screen: the console refuses a window beyond it.
+    int left = std::max(x1, 1), top = std::max(y1, 1);
+    int right = std::min(x2, platform::kColumns), bottom = std::min(y2, rows);
+    if (left <= right && top <= bottom) {
+      platform::SetConsoleWindow(left, top, right, bottom);
+      bool hidden = HidePointerForWrite();
+      platform::ConsoleClear();
+      ShowPointerAfterWrite(hidden);
+    }
+  }
+  platform::SetConsoleWindow(1, 1, platform::kColumns, rows);
+
+  if ((style & 15) > 5) style = 1;
+  int frame = style & 15;
+  uint8_t top_left_attr = standard;
+  uint8_t bottom_right_attr = standard;
+  if (standard > 15 && (style & (kBoxRaised | kBoxSunken)) != 0) {
+    uint8_t background = (standard >> 4) & 7;
+    uint8_t light = static_cast<uint8_t>((standard & 0xF0) | (background + 8));
+    uint8_t dark = static_cast<uint8_t>(standard & 0xF0);
+    bool raised = (style & kBoxRaised) != 0;
+    top_left_attr = raised ? light : dark;
+    bottom_right_attr = raised ? dark : light;
+  }
+
+  if (frame >= 1) {
+    const FrameSet& f = kFrames[frame];
+    int width = x2 - x1 + 1;
+    PutText(Repeat(width, f.top), y1, x1, top_left_attr);
+    PutText(Repeat(width, f.bottom), y2, x1, bottom_right_attr);
+    std::string side(1, static_cast<char>(f.side));
+    for (int row = y1; row <= y2; ++row) {
+      PutText(side, row, x1, top_left_attr);
+      PutText(side, row, x2, bottom_right_attr);
+    }
+    PutText(std::string(1, static_cast<char>(f.top_left)), y1, x1, top_left_attr);
+    PutText(std::string(1, static_cast<char>(f.top_right)), y1, x2, bottom_right_attr);
+    PutText(std::string(1, static_cast<char>(f.bottom_left)), y2, x1, top_left_attr);
+    PutText(std::string(1, static_cast<char>(f.bottom_right)), y2, x2, bottom_right_attr);
+  }
+
+  if ((style & kBoxShadow) != 0) {
+    int width = x2 <= 78 ? 2 : (x2 == 79 ? 1 : 0);
+    if (width > 0) {
+      for (int row = y1 + 1; row <= y2 + 1 && row <= rows; ++row) PutAttr(width, row, x2 + 1, ShadowAttr);
+    }
+    int count = x2 - x1 - 1 + width;
+    if (count > 0 && y2 < rows) PutAttr(count, y2 + 1, x1 + 2, ShadowAttr);
+  }
+
+  int room = x2 - x1;
+  if (!title.empty() && room > 0) {
+    std::string shown = title.substr(0, static_cast<std::size_t>(room));
+    int length = static_cast<int>(shown.size());
+    PutText(shown, y1, x1 + 1 + (room - length) / 2, standard);
+  }
+
+  platform::SetConsoleWindow(win_left, win_top, win_right, win_bottom);
+  platform::SetConsoleAttr(saved_attr);
+}
+
+}  // namespace
+
+void InitWindows() {
+  text_buffer = platform::TextBuffer();
+  window_stack.clear();
+  ClearBoxArea = true;
+  ExplodeMode = 2;
+  ExplodeDelay = 20;
+  ShadowAttr = 8;
+}
+
+void FillWindow(int left, int top, int right, int bottom, SavedRect& rect) {
+  if (left == 255 || top == 255 || right == 255 || bottom == 255) {
+    platform::GetConsoleWindow(left, top, right, bottom);
+  }
+  rect.left = static_cast<uint8_t>(left);
+  rect.top = static_cast<uint8_t>(top);
+  rect.right = static_cast<uint8_t>(right);
+  rect.bottom = static_cast<uint8_t>(bottom);
+  rect.cells = std::string();
+  rect.cells_size = 0;
+  if (rect.right < rect.left || rect.bottom < rect.top) return;
+
+  int width = rect.right - rect.left + 1;
+  int height = rect.bottom - rect.top + 1;
+  std::size_t size = static_cast<std::size_t>(width) * 2 * static_cast<std::size_t>(height);
+  if (platform::LargestFreeBlock() < size) {
+    errors::RaiseError(217, "Insufficient Memory  [PushWindow/FillWindow]");
+    return;
+  }
+  rect.cells.assign(size, '\0');
+  rect.cells_size = static_cast<uint32_t>(size);
+  rect.keep_cells = false;
+
+  bool hidden = HidePointerForWrite();
+  for (int i = 0; i < height; ++i) {
+    int row = rect.top + i;
+    CopyRow((row - 1) * platform::kColumns + (rect.left - 1), rect.cells.data() + 2 * i * width, width, false);
+  }
+  ShowPointerAfterWrite(hidden);
+}
+
+void RestoreWindow(SavedRect& rect) {
+  if (rect.cells.empty()) return;
+  int width = rect.right - rect.left + 1;
+  int height = rect.bottom - rect.top + 1;
+  for (int i = 0; i < height; ++i) {
+    int row = rect.top + i;
+    bool hidden = HidePointerForWrite();
+    CopyRow((row - 1) * platform::kColumns + (rect.left - 1), rect.cells.data() + 2 * i * width, width, true);
+    ShowPointerAfterWrite(hidden);
+  }
+  if (!rect.keep_cells) {
+    rect.cells = std::string();
+    rect.cells_size = 0;
+  }
+}
+
+void PushWindow(int left, int top, int right, int bottom) {
+  if (platform::LargestFreeBlock() < sizeof(SavedRect)) {
+    errors::RaiseError(217, "Insufficient Memory [PushWindow]");
+    return;
+  }
+  SavedRect entry;
+  FillWindow(left, top, right, bottom, entry);
+  if (!entry.cells.empty()) window_stack.push_front(std::move(entry));
+}
+
+void PopWindow() {
+  if (window_stack.empty()) {
+    errors::RaiseError(218, "Empty Window Stack [PopWindow]");
+    return;
+  }
+  SavedRect& top = window_stack.front();
+  top.keep_cells = false;
+  RestoreWindow(top);
+  window_stack.pop_front();
+}
+
+int WindowDepth() { return static_cast<int>(std::distance(window_stack.begin(), window_stack.end())); }
+
+void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std::string& title) {
+  std::string shown = title.substr(0, std::min(title.size(), kMaxTitle));
+  int cursor_row, cursor_col;
+  platform::GetCursorPos(cursor_row, cursor_col);
+  bool row_first = RowFirst;
+  if (row_first) {
+    // Row then column from 0, each corner.
+    int rows = ScreenRows();
+    int col1 = std::clamp(top + 1, 1, platform::kColumns), row1 = std::clamp(left + 1, 1, rows);
+    int col2 = std::clamp(bottom + 1, 1, platform::kColumns), row2 = std::clamp(right + 1, 1, rows);
+    left = col1;
+    top = row1;
+    right = col2;
+    bottom = row2;
+    RowFirst = false;
+  }
+
+  bool animate = ExplodeMode == 0 || (ExplodeMode == 2 && (style & kBoxExplode) != 0);
+  style = static_cast<uint8_t>(style & ~kBoxExplode);
+
+  // Edges left of column 0 or above row 0 would never be reached.
+  if (animate && right >= left && bottom >= top && left >= 0 && top >= 0) {
+    double step_x = (right - left) / 20.0;
+    double step_y = (bottom - top) / 20.0;
+    double centre_x = (left + right) / 2.0;
+    double centre_y = (top + bottom) / 2.0;
+    double x1 = centre_x - step_x, y1 = centre_y - step_y;
+    double x2 = centre_x + step_x, y2 = centre_y + step_y;
+    for (;;) {
+      auto whole = [](double v) { return static_cast<int>(std::trunc(v)); };
+      if (whole(x1) <= left && whole(y1) <= top && whole(x2) >= right && whole(y2) >= bottom) break;
+      if (whole(x1) < left) x1 = left;
+      if (whole(y1) < top) y1 = top;
+      if (whole(x2) > right) x2 = right;
+      if (whole(y2) > bottom) y2 = bottom;
+      PaintBox(whole(x1), whole(y1), whole(x2), whole(y2), style, shown);
+      platform::Delay(ExplodeDelay);
+      x1 = std::max(x1 - step_x, 0.0);
+      y1 = std::max(y1 - step_y, 0.0);
+      x2 += step_x;
+      y2 += step_y;
+    }
+  }
+  PaintBox(left, top, right, bottom, style, shown);
+
+  platform::SetCursorPos(cursor_row, cursor_col);
+  RowFirst = row_first;
+}
+
+}  // namespace ui
