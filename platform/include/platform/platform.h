@@ -126,6 +126,96 @@ void ChainExitStep(ExitStep step);
 [[noreturn]] void Exit(int status);
 
 // ---- File system -----------------------------------------------------------
-// (DOS names on Linux; declarations follow.)
+// DOS names on Linux. A name separates its components with '\' (or '/') and
+// may start with a drive "X:", which stands for the directory named by the
+// environment variable RQCFG_DRIVE_X (as DOS emulators map drives); "X:NAME"
+// is relative to the working directory when that lies on the drive, else to
+// the drive's root. A name without a drive is a host path: relative to the
+// working directory unless it starts with a separator. A component with no
+// exact match takes the existing entry that matches it case-insensitively,
+// so CTL\_GSET.DBF finds ctl/_gset.dbf made by another tool; new files and
+// directories get the name as written. Paths are never cut to DOS lengths.
+//
+// Results are 0 or a DOS error code: 2 file not found, 3 path not found (an
+// unmapped drive included), 4 too many open files, 5 access denied (no
+// permission, read-only file system, read-only file, a directory where a
+// file is wanted), 6 invalid handle, 25 seek error, 101 disk full on a write.
+
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+
+// DOS attribute bits as reported for a path. A file whose owner-write
+// permission is off is read-only, and is neither written nor deleted (root
+// included); a name starting with "." is hidden; anything that is neither an
+// ordinary file nor a directory (device, pipe, socket) counts as a system
+// file. Volume labels do not exist here.
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrVolume = 0x08;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchive = 0x20;  // every ordinary file
+
+// The name expanded to an absolute host path, with "." and ".." resolved
+// and every existing component spelled as on disk, so that two names of one
+// file give the same text. A name on an unmapped drive comes back as given.
+std::string FullPath(const std::string& name);
+
+// Opens an existing file, for reading only or for reading and writing.
+int OpenFile(const std::string& name, bool for_writing, FileHandle& handle);
+// Creates a file for reading and writing, emptying any file of that name.
+int CreateFile(const std::string& name, FileHandle& handle);
+int CloseFile(FileHandle handle);
+// Sequential transfers from the file position; done counts the bytes moved
+// (a read stops early only at the end of the file, a write only on error).
+int ReadFile(FileHandle handle, void* data, std::size_t count, std::size_t& done);
+int WriteFile(FileHandle handle, const void* data, std::size_t count, std::size_t& done);
+int SeekFile(FileHandle handle, int64_t offset);
+// Transfers at a byte offset, leaving the file position alone.
+int ReadFileAt(FileHandle handle, int64_t offset, void* data, std::size_t count,
+               std::size_t& done);
+int WriteFileAt(FileHandle handle, int64_t offset, const void* data, std::size_t count,
+                std::size_t& done);
+// Forces the file's data and its size and date to disk.
+int CommitFile(FileHandle handle);
+
+// Last-modification date and time.
+struct FileTime {
+  int64_t seconds = 0;      // since 1970-01-01 UTC
+  int64_t nanoseconds = 0;
+};
+int GetFileTime(FileHandle handle, FileTime& time);
+int SetFileTime(FileHandle handle, const FileTime& time);
+
+int DeleteFile(const std::string& name);
+int GetFileAttributes(const std::string& name, uint8_t& attributes);
+int MakeDirectory(const std::string& name);
+
+// A directory search. The pattern's last component may hold the wild cards
+// "*" and "?", matched case-insensitively; "*.*" (like any pattern ending in
+// ".*") also matches names without a dot. The mask is DOS's: hidden, system
+// and directory entries are found only when their bits are in it; hidden
+// entries never are here, and neither are "." and "..". Each match is
+// handed to visit, in name order, after the directory has been read (so
+// visit may delete it). Returns 0 when something matched, 2 when nothing
+// did, 3 when the directory does not exist.
+struct FoundFile {
+  std::string name;  // as on disk
+  std::string path;  // absolute host path
+  uint8_t attributes = 0;
+  uint64_t size = 0;
+};
+using FileVisitor = void (*)(const FoundFile& file, void* context);
+int FindFiles(const std::string& pattern, uint8_t mask, FileVisitor visit, void* context);
+bool MatchesPattern(const std::string& name, const std::string& pattern);
+
+// The program's tests and directory creation. FileExists: an ordinary file
+// (read-only or not; no directory) matches the name or pattern (search mask
+// 39). DirExists and MakeDir take a path ending in a backslash and drop that
+// last character; DirExists is true for any existing entry of that name, and
+// MakeDir does not report failure.
+bool FileExists(const std::string& name);
+bool DirExists(const std::string& path);
+void MakeDir(const std::string& path);
 
 }  // namespace platform

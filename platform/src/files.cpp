@@ -1,0 +1,460 @@
+// DOS names on Linux: drive mapping, separators, case-insensitive lookup of
+// existing components, DOS attributes and DOS error codes.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+// DOS codes for the errors of the Linux calls.
+int DosCode(int err, bool writing) {
+  switch (err) {
+    case 0:
+      return 0;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST:
+    case ETXTBSY:
+    case EBUSY:
+    case ENOTEMPTY:
+      return 5;
+    case EBADF:
+      return 6;
+    case ENOMEM:
+      return 8;
+    case EINVAL:
+    case ESPIPE:
+    case EOVERFLOW:
+      return 25;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 101;
+    case EIO:
+      return writing ? 29 : 30;
+    default:
+      return 31;
+  }
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+  std::size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+std::string WorkingDirectory() {
+  std::vector<char> buf(4096);
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+std::vector<std::string> SplitComponents(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (c == '/' || c == '\\') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// The name as an absolute host path, lexically: drive mapped, separators
+// turned into '/', "." and ".." resolved (".." never climbs above a drive's
+// root). 3 for an unmapped drive.
+int Expand(const std::string& name, std::string& absolute) {
+  std::vector<std::string> base;
+  std::size_t floor = 0;
+  std::string rest = name;
+  std::string cwd = WorkingDirectory();
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    std::string root;
+    if (!GetEnv(std::string("RQCFG_DRIVE_") + AsciiUpper(name[0]), root) || root.empty())
+      return 3;
+    if (root[0] != '/') root = cwd + "/" + root;
+    base = SplitComponents(root);
+    floor = base.size();
+    rest = name.substr(2);
+    bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+    if (!rooted) {
+      // The drive's current directory is the working directory when that
+      // lies on the drive.
+      std::vector<std::string> here = SplitComponents(cwd);
+      if (here.size() >= base.size() && std::equal(base.begin(), base.end(), here.begin()))
+        base = here;
+    }
+  } else if (name.empty() || (name[0] != '\\' && name[0] != '/')) {
+    base = SplitComponents(cwd);
+  }
+  for (const std::string& part : SplitComponents(rest)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (base.size() > floor) base.pop_back();
+      continue;
+    }
+    base.push_back(part);
+  }
+  absolute.clear();
+  for (const std::string& part : base) absolute += "/" + part;
+  if (absolute.empty()) absolute = "/";
+  return 0;
+}
+
+// Spells every existing component as on disk: an exact match first, else
+// the first entry (in name order) that matches ignoring case. The first
+// component that does not exist, and all after it, stay as written.
+std::string MatchCase(const std::string& absolute) {
+  std::string result;
+  bool exists = true;
+  for (const std::string& part : SplitComponents(absolute)) {
+    std::string dir = result.empty() ? "/" : result;
+    std::string candidate = result + "/" + part;
+    if (exists) {
+      struct stat st;
+      if (lstat(candidate.c_str(), &st) != 0) {
+        std::string best;
+        if (DIR* d = opendir(dir.c_str())) {
+          while (dirent* e = readdir(d)) {
+            if (SameIgnoringCase(part, e->d_name) && (best.empty() || best > e->d_name))
+              best = e->d_name;
+          }
+          closedir(d);
+        }
+        if (best.empty()) {
+          exists = false;
+        } else {
+          candidate = result + "/" + best;
+        }
+      }
+    }
+    result = candidate;
+  }
+  return result.empty() ? "/" : result;
+}
+
+int Resolve(const std::string& name, std::string& host) {
+  if (name.empty()) return 2;
+  int code = Expand(name, host);
+  if (code != 0) return code;
+  host = MatchCase(host);
+  return 0;
+}
+
+std::string ParentOf(const std::string& host) {
+  std::size_t slash = host.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
+}
+
+// A missing entry is "file not found" when its directory exists and "path
+// not found" otherwise.
+int MissingCode(const std::string& host) {
+  struct stat st;
+  if (stat(ParentOf(host).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 2;
+  return 3;
+}
+
+int FailureCode(int err, const std::string& host, bool writing) {
+  return err == ENOENT ? MissingCode(host) : DosCode(err, writing);
+}
+
+std::string BaseName(const std::string& host) {
+  std::size_t slash = host.rfind('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+uint8_t AttributesOf(const std::string& name, const struct stat& st) {
+  uint8_t attributes = 0;
+  if (S_ISDIR(st.st_mode)) {
+    attributes |= kAttrDirectory;
+  } else if (S_ISREG(st.st_mode)) {
+    attributes |= kAttrArchive;
+  } else {
+    attributes |= kAttrSystem;
+  }
+  if (!(st.st_mode & S_IWUSR)) attributes |= kAttrReadOnly;
+  if (!name.empty() && name[0] == '.') attributes |= kAttrHidden;
+  return attributes;
+}
+
+bool Glob(const char* name, const char* pattern) {
+  // Iterative match with one backtrack point for the last '*'.
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern == '?' || (*pattern && AsciiUpper(*pattern) == AsciiUpper(*name))) {
+      ++pattern;
+      ++name;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0';
+}
+
+}  // namespace
+
+std::string FullPath(const std::string& name) {
+  std::string host;
+  if (Expand(name, host) != 0) return name;
+  return MatchCase(host);
+}
+
+int OpenFile(const std::string& name, bool for_writing, FileHandle& handle) {
+  handle = kNoFile;
+  std::string host;
+  if (int code = Resolve(name, host)) return code;
+  int fd = open(host.c_str(), (for_writing ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return FailureCode(errno, host, for_writing);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (for_writing && !(st.st_mode & S_IWUSR))) {
+    close(fd);
+    return 5;
+  }
+  handle = fd;
+  return 0;
+}
+
+int CreateFile(const std::string& name, FileHandle& handle) {
+  handle = kNoFile;
+  std::string host;
+  if (int code = Resolve(name, host)) return code;
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) return 5;
+  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return FailureCode(errno, host, true);
+  handle = fd;
+  return 0;
+}
+
+int CloseFile(FileHandle handle) {
+  if (handle < 0) return 6;
+  return close(handle) == 0 ? 0 : DosCode(errno, true);
+}
+
+int ReadFile(FileHandle handle, void* data, std::size_t count, std::size_t& done) {
+  done = 0;
+  auto* bytes = static_cast<char*>(data);
+  while (done < count) {
+    ssize_t n = read(handle, bytes + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosCode(errno, false);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int WriteFile(FileHandle handle, const void* data, std::size_t count, std::size_t& done) {
+  done = 0;
+  const auto* bytes = static_cast<const char*>(data);
+  while (done < count) {
+    ssize_t n = write(handle, bytes + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosCode(errno, true);
+    }
+    if (n == 0) return 101;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int SeekFile(FileHandle handle, int64_t offset) {
+  if (offset < 0) return 25;
+  return lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? DosCode(errno, false) : 0;
+}
+
+int ReadFileAt(FileHandle handle, int64_t offset, void* data, std::size_t count,
+               std::size_t& done) {
+  done = 0;
+  if (offset < 0) return 25;
+  auto* bytes = static_cast<char*>(data);
+  while (done < count) {
+    ssize_t n = pread(handle, bytes + done, count - done,
+                      static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosCode(errno, false);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int WriteFileAt(FileHandle handle, int64_t offset, const void* data, std::size_t count,
+                std::size_t& done) {
+  done = 0;
+  if (offset < 0) return 25;
+  const auto* bytes = static_cast<const char*>(data);
+  while (done < count) {
+    ssize_t n = pwrite(handle, bytes + done, count - done,
+                       static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosCode(errno, true);
+    }
+    if (n == 0) return 101;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int CommitFile(FileHandle handle) { return fsync(handle) == 0 ? 0 : DosCode(errno, true); }
+
+int GetFileTime(FileHandle handle, FileTime& time) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return DosCode(errno, false);
+  time.seconds = st.st_mtim.tv_sec;
+  time.nanoseconds = st.st_mtim.tv_nsec;
+  return 0;
+}
+
+int SetFileTime(FileHandle handle, const FileTime& time) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_NOW;
+  times[1].tv_sec = static_cast<time_t>(time.seconds);
+  times[1].tv_nsec = static_cast<long>(time.nanoseconds);
+  return futimens(handle, times) == 0 ? 0 : DosCode(errno, true);
+}
+
+int DeleteFile(const std::string& name) {
+  std::string host;
+  if (int code = Resolve(name, host)) return code;
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) return FailureCode(errno, host, true);
+  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return 5;
+  return unlink(host.c_str()) == 0 ? 0 : FailureCode(errno, host, true);
+}
+
+int GetFileAttributes(const std::string& name, uint8_t& attributes) {
+  attributes = 0;
+  std::string host;
+  if (int code = Resolve(name, host)) return code;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return FailureCode(errno, host, false);
+  attributes = AttributesOf(BaseName(host), st);
+  return 0;
+}
+
+int MakeDirectory(const std::string& name) {
+  std::string host;
+  if (int code = Resolve(name, host)) return code;
+  return mkdir(host.c_str(), 0777) == 0 ? 0 : FailureCode(errno, host, true);
+}
+
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+  if (name.find('\0') != std::string::npos || pattern.find('\0') != std::string::npos)
+    return false;
+  if (Glob(name.c_str(), pattern.c_str())) return true;
+  // As on DOS, "NAME.*" also takes NAME without an extension.
+  if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+      name.find('.') == std::string::npos)
+    return Glob(name.c_str(), pattern.substr(0, pattern.size() - 2).c_str());
+  return false;
+}
+
+int FindFiles(const std::string& pattern, uint8_t mask, FileVisitor visit, void* context) {
+  std::size_t cut = pattern.find_last_of("\\/");
+  std::string dir_part;
+  std::string name_part;
+  if (cut != std::string::npos) {
+    dir_part = pattern.substr(0, cut + 1);
+    name_part = pattern.substr(cut + 1);
+  } else if (pattern.size() >= 2 && pattern[1] == ':') {
+    dir_part = pattern.substr(0, 2);
+    name_part = pattern.substr(2);
+  } else {
+    name_part = pattern;
+  }
+  std::string dir;
+  if (int code = Expand(dir_part.empty() ? "." : dir_part, dir)) return code;
+  dir = MatchCase(dir);
+  if (name_part.empty()) return 2;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return errno == ENOENT || errno == ENOTDIR ? 3 : DosCode(errno, false);
+  std::vector<FoundFile> found;
+  std::string prefix = dir == "/" ? "" : dir;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.empty() || name[0] == '.' || !MatchesPattern(name, name_part)) continue;
+    FoundFile file;
+    file.name = name;
+    file.path = prefix + "/" + name;
+    struct stat st;
+    if (stat(file.path.c_str(), &st) != 0) continue;
+    file.attributes = AttributesOf(name, st);
+    if (file.attributes & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) continue;
+    file.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    found.push_back(file);
+  }
+  closedir(d);
+  if (found.empty()) return 2;
+  std::sort(found.begin(), found.end(),
+            [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  if (visit != nullptr)
+    for (const FoundFile& file : found) visit(file, context);
+  return 0;
+}
+
+bool FileExists(const std::string& name) {
+  return FindFiles(name, kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive, nullptr,
+                   nullptr) == 0;
+}
+
+bool DirExists(const std::string& path) {
+  uint8_t attributes;
+  std::string name = path.empty() ? path : path.substr(0, path.size() - 1);
+  return GetFileAttributes(name, attributes) == 0;
+}
+
+void MakeDir(const std::string& path) {
+  std::string name = path.empty() ? path : path.substr(0, path.size() - 1);
+  MakeDirectory(name);
+}
+
+}  // namespace platform

@@ -1,0 +1,175 @@
+// The table layer: dBASE III tables (dBASE II read too) opened in numbered
+// work areas and bound to record buffers, record navigation and update, the
+// file format with table creation, and whole-file utilities. Every failure
+// goes through errors::RaiseError with the code and a message naming the
+// operation in square brackets; the state left behind is consistent, so
+// with trapping off the caller can look at errors::ErrorCode and go on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace table {
+
+// ---- Record-buffer members ---------------------------------------------------
+// A record buffer is a caller's variable laid out as the table's fields: the
+// deletion flag byte (1 deleted, 0 live), then per field, with no gaps:
+//   C width w         ShortString<w>       w + 1 bytes
+//   D width w         ShortString<w + 2>   w + 3 bytes, the date as text
+//   N/F, decimals > 0 Real48               6 bytes
+//   N/F, 0 decimals   int32_t              4 bytes, little-endian
+//   L                 uint8_t              1 true, 0 false
+//   M                 int32_t              the memo block number
+// The member types below have alignment 1; declare the whole buffer inside
+// #pragma pack(push, 1) so that int32_t members add no padding either.
+
+// A short string of a declared capacity: a length byte and capacity
+// code-page-437 characters. Assignments cut to the capacity.
+template <std::size_t Capacity>
+struct ShortString {
+  static_assert(Capacity >= 1 && Capacity <= 255, "a short string holds 1 to 255 characters");
+  uint8_t length;
+  char chars[Capacity];
+
+  std::string Str() const {
+    return std::string(chars, length <= Capacity ? length : Capacity);
+  }
+  void Assign(const std::string& text) {
+    std::size_t n = text.size() < Capacity ? text.size() : Capacity;
+    std::memcpy(chars, text.data(), n);
+    length = static_cast<uint8_t>(n);
+  }
+  ShortString& operator=(const std::string& text) {
+    Assign(text);
+    return *this;
+  }
+};
+
+// The 6-byte real: byte 0 the exponent biased by 129 (0 means the value 0),
+// bytes 1-5 a 39-bit little-endian fraction in their low 39 bits and the
+// sign in the top bit of byte 5; the value is
+// (-1)^sign * (1 + fraction / 2^39) * 2^(exponent - 129).
+struct Real48 {
+  uint8_t bytes[6];
+
+  // Rounded to the nearest 6-byte real; magnitudes too small for it give 0,
+  // too large (or not a number) the largest one of that sign (0 for NaN).
+  static Real48 FromDouble(double value);
+  double ToDouble() const;
+};
+
+static_assert(sizeof(Real48) == 6 && alignof(Real48) == 1);
+static_assert(sizeof(ShortString<45>) == 46 && alignof(ShortString<45>) == 1);
+
+// ---- dBASE file input and output -----------------------------------------------
+
+// One field definition: of an open table's field, or of the table handed to
+// CreateDbf.
+struct FieldDef {
+  std::string name;     // at most 10 characters
+  char type = 0;        // C, D, F, L, M or N
+  uint8_t width = 0;    // bytes in the record
+  uint8_t decimals = 0; // N and F only
+  uint16_t offset = 0;  // first byte in the record; the first field is at 1
+};
+
+// Descriptor state.
+constexpr uint8_t kDbfClosed = 0;
+constexpr uint8_t kDbfClean = 1;
+constexpr uint8_t kDbfRewritten = 2;  // the header's date is due
+constexpr uint8_t kDbfAppended = 3;   // the header and the end-of-file byte are due
+
+// The table descriptor, owned by the caller.
+struct DbfFile {
+  std::string file_name;        // with its extension
+  uint8_t header[32] = {};      // as read, or as built by CreateDbf
+  bool has_memo = false;
+  bool dbase2 = false;          // the dBASE II layout
+  uint16_t header_length = 0;
+  uint16_t record_length = 0;
+  uint8_t field_count = 0;
+  std::vector<FieldDef> fields;
+  uint8_t state = kDbfClosed;
+  std::vector<uint8_t> record;  // the raw record: record_length bytes
+  int32_t record_count = 0;
+  int32_t current = 0;          // 0 while the table is empty
+  bool eof = false;
+  bool bof = false;
+  platform::FileHandle file = platform::kNoFile;
+};
+
+// Opens the table named by file_name (".DBF" added when it has no
+// extension) for reading and writing and takes in its header and fields.
+void OpenDbf(DbfFile& dbf);
+// Reads record n (from 1) into the raw record and makes it current.
+void GetDbfRecord(DbfFile& dbf, int32_t n);
+// Writes the raw record as record n; a number beyond the count appends.
+void PutDbfRecord(DbfFile& dbf, int32_t n);
+void AppendDbfRecord(DbfFile& dbf);
+// Brings the header's date and count up to date when something was written
+// (and puts 0x1A after the last record after an append), then closes. A
+// closed descriptor is left alone.
+void CloseDbf(DbfFile& dbf);
+// Creates an empty table (and a memo file when a field has type M) and
+// leaves it closed. Names and type letters are upper-cased in defs, widths
+// forced (L 1, M 10, D 8) and decimals cleared outside N and F.
+void CreateDbf(DbfFile& dbf, const std::string& file_name, uint8_t field_count, FieldDef* defs);
+// Writes what is due in the header, then forces the file to disk.
+void CommitDbf(DbfFile& dbf);
+void FlushFile(platform::FileHandle file);
+
+// ---- Work areas and opening tables --------------------------------------------
+
+constexpr uint8_t kWorkAreas = 33;
+
+// The layer's start-up: 33 empty work areas, area 1 current, CloseAllAreas
+// chained as an end-of-program step; the century of today's date is the one
+// two-digit years in record buffers belong to.
+void InitTables();
+
+// 1-33 makes that area current; 0 the lowest empty one.
+void Select(uint8_t area);
+uint8_t CurrentArea();
+// Closes the current area's table; a non-empty statement ("NAME" or
+// "NAME ALIAS ALIASNAME") then opens a table there bound to the buffer of
+// the given size, or to one of its own when buffer is nullptr and size 0.
+void USE(const std::string& statement, void* buffer, uint16_t size);
+// The full path of the current area's table; empty when none is open.
+std::string DbfName();
+void CloseAllAreas();
+// Raises 215 naming the operation and the area when the current area holds
+// no table.
+bool RequireTable(const std::string& label);
+
+// ---- Record access and update ---------------------------------------------------
+
+// The record-buffer size for the table's fields.
+uint16_t ExpectedBufferSize(const DbfFile& dbf);
+
+void GoTop();
+void GoBottom();
+void Skip(int32_t n);
+void Go(int32_t n);
+int32_t RecCount();
+int32_t RecNo();
+bool dEOF();
+void Replace();
+void Append();
+void ClearRecord();
+// The conversions between the current area's raw record and its buffer.
+void RecordToBuffer();
+void BufferToRecord();
+
+// ---- File utilities --------------------------------------------------------------
+
+// Copies source to target (created or replaced), keeping the date and time.
+void CopyFile(const std::string& source, const std::string& target);
+// Deletes one file, or every ordinary file matching a pattern with * and ?.
+void EraseFiles(const std::string& name);
+
+}  // namespace table

@@ -1,0 +1,191 @@
+// Work areas: Select, the open statement USE with its aliases and checks,
+// closing, and the check every record operation makes first.
+#include <memory>
+#include <string>
+
+#include "errors/errors.h"
+#include "table/table.h"
+#include "table_internal.h"
+
+namespace table {
+
+namespace {
+
+std::unique_ptr<WorkArea> areas[kWorkAreas + 1];  // slot 0 unused
+uint8_t current_area = 1;
+int start_century = 20;
+
+// Closes the table of one area and empties its slot.
+void CloseArea(uint8_t area) {
+  std::unique_ptr<WorkArea> work = std::move(areas[area]);
+  if (work) CloseDbf(work->table);
+}
+
+std::string Normalise(const std::string& statement) {
+  std::string upper;
+  for (char c : statement) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  std::string trimmed = errors::RTrim(errors::LTrim(upper)) + " ";
+  std::string result;
+  for (char c : trimmed)
+    if (c != ' ' || result.empty() || result.back() != ' ') result += c;
+  return result;
+}
+
+// The base name: no directory, no extension, at most 10 characters.
+std::string BaseAlias(const std::string& file_name) {
+  std::size_t start = file_name.find_last_of("\\/:");
+  std::string base = start == std::string::npos ? file_name : file_name.substr(start + 1);
+  std::size_t dot = base.find('.');
+  if (dot != std::string::npos) base.resize(dot);
+  return base.substr(0, 10);
+}
+
+bool HasExtension(const std::string& path) {
+  std::size_t start = path.find_last_of("\\/");
+  start = start == std::string::npos ? 0 : start + 1;
+  return path.find('.', start) != std::string::npos;
+}
+
+}  // namespace
+
+WorkArea* CurrentWorkArea() { return areas[current_area].get(); }
+
+int StartCentury() { return start_century; }
+
+void InitTables() {
+  for (auto& slot : areas) slot.reset();
+  current_area = 1;
+  int year, month, day;
+  platform::Today(year, month, day);
+  start_century = year / 100;
+  platform::ChainExitStep(CloseAllAreas);
+}
+
+void Select(uint8_t area) {
+  errors::ErrorCode = 0;
+  if (area >= 1 && area <= kWorkAreas) {
+    current_area = area;
+    return;
+  }
+  if (area == 0) {
+    for (uint8_t a = 1; a <= kWorkAreas; ++a) {
+      if (!areas[a]) {
+        current_area = a;
+        return;
+      }
+    }
+    errors::RaiseError(220, "No free workarea available [Select(0)]");
+    return;
+  }
+  errors::RaiseError(220, "Invalid workarea selected = [Select(" + std::to_string(area) + ")]");
+}
+
+uint8_t CurrentArea() { return current_area; }
+
+void USE(const std::string& statement, void* buffer, uint16_t size) {
+  errors::ErrorCode = 0;
+  CloseArea(current_area);
+  if (statement.empty()) return;
+
+  const std::string normal = Normalise(statement);
+  if (normal.find("LINKED LIST") != std::string::npos ||
+      normal.find("VIRTUAL FILE") != std::string::npos) {
+    errors::RaiseError(1101, "[USE(" + normal + ",<@Buffer>,<size>)]");
+    return;
+  }
+  if ((buffer == nullptr && size != 0) || (buffer != nullptr && size == 0)) {
+    errors::RaiseError(220, "Buffer is NIL or size is zero, attempting to open " + normal + " [USE]");
+    return;
+  }
+  std::string alias;
+  std::size_t at = normal.find(" ALIAS ");
+  if (at != std::string::npos) {
+    alias = normal.substr(at + 7, 10);
+    alias = alias.substr(0, alias.find(' '));
+  }
+  const std::string file_name = normal.substr(0, normal.find(' '));
+  std::string path = platform::FullPath(file_name);
+  if (at == std::string::npos) alias = BaseAlias(file_name);
+  if (!HasExtension(path)) path = platform::FullPath(path + ".DBF");
+
+  for (uint8_t a = 1; a <= kWorkAreas; ++a) {
+    if (areas[a] && areas[a]->table.file_name == path) {
+      errors::RaiseError(214, "File: " + path + " is already in use." + " [USE]");
+      return;
+    }
+  }
+  DbfFile table;
+  table.file_name = path;
+  OpenDbf(table);
+  if (table.state == kDbfClosed) return;
+
+  // From here on a failure closes the table again, so the area is left empty.
+  if (!HeapHas(sizeof(WorkArea))) {
+    CloseDbf(table);
+    errors::RaiseError(217, "[USE(" + file_name + ",<@Buffer>,<size>)]");
+    return;
+  }
+  auto work = std::make_unique<WorkArea>();
+  work->table = std::move(table);
+  work->alias = alias;
+  const uint16_t expected = ExpectedBufferSize(work->table);
+  if (buffer == nullptr) {
+    if (!HeapHas(expected)) {
+      CloseDbf(work->table);
+      errors::RaiseError(217, "[USE(" + file_name + ",NIL,0)]");
+      return;
+    }
+    work->own_buffer.assign(expected, 0);
+    work->buffer_owned = true;
+    buffer = work->own_buffer.data();
+    size = expected;
+  }
+  if (size != expected) {
+    CloseDbf(work->table);
+    errors::RaiseError(216, "Database record/buffer size mismatch: " + path + " [USE]" + "\n\r" +
+                                "Record Size=" + std::to_string(expected) +
+                                ", Buffer Size=" + std::to_string(size));
+    return;
+  }
+  work->buffer = static_cast<uint8_t*>(buffer);
+  work->buffer_size = size;
+  for (uint8_t a = 1; a <= kWorkAreas; ++a) {
+    if (areas[a] && areas[a]->alias == alias) {
+      CloseDbf(work->table);
+      errors::RaiseError(220, "Alias name \"" + alias + "\" already in use." + " [USE]");
+      return;
+    }
+  }
+  areas[current_area] = std::move(work);
+
+  WorkArea& area = *areas[current_area];
+  if (area.table.record_count > 0) {
+    GoTop();
+  } else {
+    std::memset(area.buffer, 0, area.buffer_size);
+    ClearRecord();
+    area.table.eof = area.table.bof = true;
+  }
+}
+
+std::string DbfName() {
+  WorkArea* work = CurrentWorkArea();
+  return work ? work->table.file_name : std::string();
+}
+
+void CloseAllAreas() {
+  for (uint8_t a = 1; a <= kWorkAreas; ++a) {
+    current_area = a;
+    CloseArea(a);
+  }
+  current_area = 1;
+}
+
+bool RequireTable(const std::string& label) {
+  if (CurrentWorkArea() != nullptr) return true;
+  errors::RaiseError(215, "No database in use [" + label + "]  WorkArea = " +
+                              std::to_string(current_area));
+  return false;
+}
+
+}  // namespace table

@@ -1,0 +1,388 @@
+// Table files: header and field descriptors, raw records at their computed
+// positions, the header update on close, and table creation.
+#include <string>
+
+#include "errors/errors.h"
+#include "table/table.h"
+#include "table_internal.h"
+
+namespace table {
+
+namespace {
+
+// Room for the 32-byte header, 128 descriptors and the terminator.
+constexpr std::size_t kHeaderBlock = 4130;
+constexpr std::size_t kMaxFields = 128;
+constexpr std::size_t kDbase2HeaderLength = 521;
+
+uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t Long(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void PutWord(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void PutLong(uint8_t* p, uint32_t v) {
+  PutWord(p, v);
+  PutWord(p + 2, v >> 16);
+}
+
+bool ValidType(char type) {
+  return type == 'C' || type == 'D' || type == 'F' || type == 'L' || type == 'M' || type == 'N';
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool HasExtension(const std::string& name) {
+  std::size_t start = name.find_last_of("\\/:");
+  start = start == std::string::npos ? 0 : start + 1;
+  return name.find('.', start) != std::string::npos;
+}
+
+int64_t RecordOffset(const DbfFile& dbf, int64_t n) {
+  return static_cast<int64_t>(dbf.header_length) + (n - 1) * dbf.record_length;
+}
+
+// Forgets everything an open descriptor owns.
+void Release(DbfFile& dbf) {
+  dbf.state = kDbfClosed;
+  dbf.record.clear();
+  dbf.record.shrink_to_fit();
+  dbf.fields.clear();
+  dbf.fields.shrink_to_fit();
+  dbf.file = platform::kNoFile;
+}
+
+// A failed open: the file closed and nothing kept, then the report.
+void RefuseOpen(DbfFile& dbf, uint16_t code, const std::string& message) {
+  if (dbf.file != platform::kNoFile) platform::CloseFile(dbf.file);
+  Release(dbf);
+  errors::RaiseError(code, message);
+}
+
+// The header's date and record count, at offset 0.
+int WriteHeader(DbfFile& dbf) {
+  int year, month, day;
+  platform::Today(year, month, day);
+  uint8_t* h = dbf.header;
+  if (dbf.dbase2) {
+    PutWord(h + 1, static_cast<uint32_t>(dbf.record_count));
+    h[3] = static_cast<uint8_t>(month);
+    h[4] = static_cast<uint8_t>(day);
+    h[5] = static_cast<uint8_t>(year - 1900);
+  } else {
+    h[1] = static_cast<uint8_t>(year - 1900);
+    h[2] = static_cast<uint8_t>(month);
+    h[3] = static_cast<uint8_t>(day);
+    PutLong(h + 4, static_cast<uint32_t>(dbf.record_count));
+  }
+  std::size_t done;
+  int code = platform::WriteFileAt(dbf.file, 0, h, 8, done);
+  return code != 0 ? code : (done < 8 ? 101 : 0);
+}
+
+// What is due when the table is closed or committed: the header, and after
+// an append or a creation the end-of-file byte right after the last record.
+int WriteDue(DbfFile& dbf) {
+  if (dbf.state != kDbfRewritten && dbf.state != kDbfAppended) return 0;
+  int code = WriteHeader(dbf);
+  if (code == 0 && dbf.state == kDbfAppended) {
+    const uint8_t eof_byte = 0x1A;
+    std::size_t done;
+    code = platform::WriteFileAt(dbf.file, RecordOffset(dbf, int64_t{dbf.record_count} + 1),
+                                 &eof_byte, 1, done);
+    if (code == 0 && done < 1) code = 101;
+  }
+  return code;
+}
+
+}  // namespace
+
+void OpenDbf(DbfFile& dbf) {
+  if (!HasExtension(dbf.file_name)) dbf.file_name += ".DBF";
+  const std::string& name = dbf.file_name;
+  dbf.state = kDbfClosed;
+  dbf.file = platform::kNoFile;
+
+  platform::FileHandle file;
+  if (int code = platform::OpenFile(name, true, file)) {
+    Release(dbf);
+    errors::RaiseError(static_cast<uint16_t>(code), "Failure to open " + name + " [OpenDbf]");
+    return;
+  }
+  dbf.file = file;
+
+  std::vector<uint8_t> block(kHeaderBlock);
+  std::size_t got = 0;
+  int code = platform::ReadFileAt(file, 0, block.data(), block.size(), got);
+  // A file too short for a header of one field is refused as a read error.
+  if (code != 0 || got < 66) {
+    RefuseOpen(dbf, static_cast<uint16_t>(code != 0 ? code : 100), "Error reading " + name);
+    return;
+  }
+  const std::string not_dbase = name + " is not a dBASE database.";
+
+  const uint8_t version = block[0];
+  std::size_t first_descriptor, step, limit;
+  if (version == 0x02) {
+    dbf.dbase2 = true;
+    dbf.has_memo = false;
+    if (got < kDbase2HeaderLength) {
+      RefuseOpen(dbf, 210, not_dbase);
+      return;
+    }
+    dbf.record_count = Word(block.data() + 1);
+    dbf.header_length = kDbase2HeaderLength;
+    dbf.record_length = Word(block.data() + 6);
+    first_descriptor = 8;
+    step = 16;
+    limit = kDbase2HeaderLength;
+  } else if (version == 0x03 || version == 0x83 || version == 0x8B) {
+    dbf.dbase2 = false;
+    dbf.has_memo = version != 0x03;
+    dbf.record_count = static_cast<int32_t>(Long(block.data() + 4));
+    dbf.header_length = Word(block.data() + 8);
+    if (dbf.header_length > got) {
+      RefuseOpen(dbf, 210, not_dbase);
+      return;
+    }
+    dbf.record_length = Word(block.data() + 10);
+    first_descriptor = 32;
+    step = 32;
+    limit = got;
+  } else {
+    RefuseOpen(dbf, 210, not_dbase);
+    return;
+  }
+
+  if (!HeapHas(dbf.record_length)) {
+    RefuseOpen(dbf, 217, "Not enough memory to open " + name);
+    return;
+  }
+  dbf.state = kDbfClean;
+  dbf.field_count = 0;
+  std::memcpy(dbf.header, block.data(), sizeof dbf.header);
+
+  // The descriptor list must end with 0x0D within the bytes read, after at
+  // most 128 fields; the descriptors are never read beyond those bytes.
+  std::vector<FieldDef> fields;
+  std::size_t pos = first_descriptor;
+  uint32_t running = 1;
+  for (;;) {
+    if (pos >= limit) {
+      RefuseOpen(dbf, 210, not_dbase);
+      return;
+    }
+    const uint8_t* d = block.data() + pos;
+    if (d[0] == 0x0D) break;
+    if (pos + step > limit || fields.size() == kMaxFields) {
+      RefuseOpen(dbf, 210, not_dbase);
+      return;
+    }
+    FieldDef f;
+    for (std::size_t i = 0; i < 10 && d[i] != 0; ++i) f.name += static_cast<char>(d[i]);
+    f.type = static_cast<char>(d[11]);
+    if (dbf.dbase2) {
+      f.width = d[12];
+      f.decimals = d[15];
+    } else {
+      f.width = d[16];
+      f.decimals = d[17];
+    }
+    f.offset = static_cast<uint16_t>(running);
+    running += f.width;
+    if (!ValidType(f.type)) {
+      RefuseOpen(dbf, 211,
+                 "Field: " + f.name + " [" + std::string(1, f.type) + "] in " + name +
+                     " is not a valid field type.");
+      return;
+    }
+    fields.push_back(f);
+    pos += step;
+  }
+  // Every record conversion reads and writes inside the raw record only if
+  // the fields fit in it after the flag byte.
+  if (dbf.record_length == 0 || running > dbf.record_length) {
+    RefuseOpen(dbf, 210, not_dbase);
+    return;
+  }
+  if (!HeapHas(fields.size() * sizeof(FieldDef))) {
+    RefuseOpen(dbf, 217, "Not enough memory to open " + name);
+    return;
+  }
+  dbf.field_count = static_cast<uint8_t>(fields.size());
+  dbf.fields = std::move(fields);
+  dbf.record.assign(dbf.record_length, ' ');
+
+  if (dbf.record_count > 0) {
+    dbf.current = 1;
+    dbf.eof = dbf.bof = false;
+  } else {
+    dbf.current = 0;
+    dbf.eof = dbf.bof = true;
+  }
+}
+
+void GetDbfRecord(DbfFile& dbf, int32_t n) {
+  if (n < 1 || n > dbf.record_count) {
+    errors::RaiseError(212, "Invalid record number = " + std::to_string(n) + " (" +
+                                dbf.file_name + ")  [GetDbfRecord]");
+    return;
+  }
+  dbf.eof = dbf.bof = false;
+  std::size_t got = 0;
+  int code = platform::ReadFileAt(dbf.file, RecordOffset(dbf, n), dbf.record.data(),
+                                  dbf.record.size(), got);
+  if (code == 0 && got < dbf.record.size()) code = 213;
+  if (code != 0) {
+    if (code == 25) dbf.eof = true;
+    errors::RaiseError(static_cast<uint16_t>(code), "File:  " + dbf.file_name + "  [GetDbfRecord]");
+    return;
+  }
+  dbf.current = n;
+}
+
+void PutDbfRecord(DbfFile& dbf, int32_t n) {
+  bool appending = n > dbf.record_count;
+  if (appending) {
+    n = dbf.record_count + 1;
+    dbf.record_count = n;
+    dbf.current = n;
+    dbf.state = kDbfAppended;
+  } else if (dbf.state != kDbfAppended) {
+    dbf.state = kDbfRewritten;
+  }
+  std::size_t done = 0;
+  int code = platform::WriteFileAt(dbf.file, RecordOffset(dbf, n), dbf.record.data(),
+                                   dbf.record.size(), done);
+  if (code == 0 && done < dbf.record.size()) code = 101;
+  if (code != 0)
+    errors::RaiseError(static_cast<uint16_t>(code),
+                       "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]");
+}
+
+void AppendDbfRecord(DbfFile& dbf) { PutDbfRecord(dbf, dbf.record_count + 1); }
+
+void CloseDbf(DbfFile& dbf) {
+  errors::ErrorCode = 0;
+  if (dbf.state == kDbfClosed) return;
+  const std::string name = dbf.file_name;
+  int code = WriteDue(dbf);
+  int closed = platform::CloseFile(dbf.file);
+  if (code == 0) code = closed;
+  Release(dbf);
+  if (code != 0)
+    errors::RaiseError(static_cast<uint16_t>(code),
+                       "File:  " + name + " [CloseDbf(" + name + ")]");
+}
+
+void CommitDbf(DbfFile& dbf) {
+  errors::ErrorCode = 0;
+  int code = WriteDue(dbf);
+  dbf.state = kDbfClean;
+  if (code != 0) {
+    errors::RaiseError(static_cast<uint16_t>(code),
+                       "File:  " + dbf.file_name + " [CloseDbf(" + dbf.file_name + ")]");
+    return;
+  }
+  FlushFile(dbf.file);
+}
+
+void FlushFile(platform::FileHandle file) {
+  if (int code = platform::CommitFile(file))
+    errors::RaiseError(static_cast<uint16_t>(code), "Unable to flush file [FlushFile]");
+}
+
+void CreateDbf(DbfFile& dbf, const std::string& file_name, uint8_t field_count, FieldDef* defs) {
+  dbf = DbfFile();
+  dbf.field_count = field_count;
+  errors::ErrorCode = 0;
+
+  // More definitions than a header block holds are refused like an invalid
+  // one, before anything is built or written.
+  bool invalid = field_count > kMaxFields;
+  std::vector<uint8_t> block(kHeaderBlock, 0);
+  std::size_t header_length = 32 * (std::size_t{field_count} + 1);
+  uint32_t record_length = 1;
+  for (std::size_t i = 0; !invalid && i < field_count; ++i) {
+    FieldDef& f = defs[i];
+    for (char& c : f.name) c = UpperAscii(c);
+    f.type = UpperAscii(f.type);
+    if (f.type == 'L') f.width = 1;
+    if (f.type == 'M') f.width = 10;
+    if (f.type == 'D') f.width = 8;
+    if ((f.type == 'C' || f.type == 'N') && f.width == 0) invalid = true;
+    if (f.type != 'N' && f.type != 'F') f.decimals = 0;
+    uint8_t* d = block.data() + 32 * (i + 1);
+    for (std::size_t k = 0; k < f.name.size() && k < 10; ++k) d[k] = static_cast<uint8_t>(f.name[k]);
+    d[11] = static_cast<uint8_t>(f.type);
+    d[16] = f.width;
+    d[17] = f.decimals;
+    record_length += f.width;
+    if (!ValidType(f.type)) invalid = true;
+    if (f.type == 'M') dbf.has_memo = true;
+  }
+  if (invalid) {
+    errors::RaiseError(211, "Invalid dBASE field definition [CreateDBF]");
+    return;
+  }
+  block[header_length] = 0x0D;
+  header_length += 1;
+  PutWord(block.data() + 8, static_cast<uint32_t>(header_length));
+  block[0] = dbf.has_memo ? 0x83 : 0x03;
+  PutWord(block.data() + 10, record_length);
+
+  dbf.file_name = HasExtension(file_name) ? file_name : file_name + ".DBF";
+  const std::string failure = "Error writing " + file_name + ". [CreateDbf]";
+  platform::FileHandle file;
+  if (int code = platform::CreateFile(dbf.file_name, file)) {
+    errors::RaiseError(static_cast<uint16_t>(code), failure);
+    return;
+  }
+  std::size_t done = 0;
+  int code = platform::WriteFile(file, block.data(), header_length + 1, done);
+  if (code != 0 || done < header_length + 1) {
+    platform::CloseFile(file);
+    errors::RaiseError(101, failure);
+    return;
+  }
+  dbf.file = file;
+  dbf.header_length = static_cast<uint16_t>(header_length);
+  dbf.record_length = static_cast<uint16_t>(record_length);
+  dbf.state = kDbfAppended;
+  dbf.record_count = 0;
+  std::memcpy(dbf.header, block.data(), sizeof dbf.header);
+  CloseDbf(dbf);
+  if (errors::ErrorCode != 0 || !dbf.has_memo) return;
+
+  std::string memo = dbf.file_name;
+  std::size_t dot = memo.rfind('.');
+  std::string base = memo.substr(0, dot);
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  memo = base + ".DBT";
+  platform::FileHandle memo_file;
+  if (int create = platform::CreateFile(memo, memo_file)) {
+    errors::RaiseError(static_cast<uint16_t>(create),
+                       "Cannot create memo file " + memo + " [CreateDbf]");
+    return;
+  }
+  uint8_t contents[513] = {};
+  contents[0] = 0x01;  // the next free block
+  contents[512] = 0x1A;
+  int write = platform::WriteFile(memo_file, contents, sizeof contents, done);
+  if (write == 0 && done < sizeof contents) write = 101;
+  if (write != 0) {
+    platform::CloseFile(memo_file);
+    errors::RaiseError(static_cast<uint16_t>(write), memo + " [CreateDbf]");
+    return;
+  }
+  if (int close = platform::CloseFile(memo_file))
+    errors::RaiseError(static_cast<uint16_t>(close), memo + " [CreateDbf]");
+}
+
+}  // namespace table
