@@ -1,0 +1,396 @@
+// Work areas, opening tables with USE, navigation and update through bound
+// record buffers, and every report of those operations.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "errors/errors.h"
+#include "platform/headless.h"
+#include "table/table.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct VersionRecord {
+  uint8_t deleted;
+  table::Real48 num;
+};
+struct SettingsRecord {
+  uint8_t deleted;
+  table::ShortString<45> progpath;
+  table::ShortString<45> ulogpath;
+  table::ShortString<1> offlinedrv;
+  table::ShortString<8> reqdfile;
+  table::ShortString<12> reqdname;
+  table::ShortString<45> reqpath;
+};
+struct NameRecord {
+  uint8_t deleted;
+  table::ShortString<4> name;
+  int32_t number;
+};
+#pragma pack(pop)
+static_assert(sizeof(VersionRecord) == 7);
+static_assert(sizeof(SettingsRecord) == 163);
+static_assert(sizeof(NameRecord) == 10);
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+table::FieldDef Def(const std::string& name, char type, uint8_t width, uint8_t decimals = 0) {
+  table::FieldDef f;
+  f.name = name;
+  f.type = type;
+  f.width = width;
+  f.decimals = decimals;
+  return f;
+}
+
+// A table of fields NAME C 4 and NO N 3 with the given records.
+void MakeNames(const std::string& file, int records) {
+  table::FieldDef defs[] = {Def("NAME", 'C', 4), Def("NO", 'N', 3)};
+  table::DbfFile dbf;
+  table::CreateDbf(dbf, file, 2, defs);
+  dbf.file_name = file;
+  table::OpenDbf(dbf);
+  for (int i = 1; i <= records; ++i) {
+    char text[16];
+    std::snprintf(text, sizeof text, " n%03d%3d", i, i);
+    std::copy(text, text + 8, dbf.record.begin());
+    table::AppendDbfRecord(dbf);
+  }
+  table::CloseDbf(dbf);
+}
+
+class AreasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/rqcfg-areas-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    platform::headless::Start();
+    errors::InitCore();
+    table::InitTables();
+    errors::TrapErrors = false;
+    errors::ErrorCode = 0;
+    errors::ErrorMessage.clear();
+    mkdir("CTL", 0777);
+    table::FieldDef ver[] = {Def("NUM", 'N', 5, 2)};
+    table::FieldDef gset[] = {Def("PROGPATH", 'C', 45), Def("ULOGPATH", 'C', 45),
+                              Def("OFFLINEDRV", 'C', 1), Def("REQDFILE", 'C', 8),
+                              Def("REQDNAME", 'C', 12), Def("REQPATH", 'C', 45)};
+    table::DbfFile dbf;
+    table::CreateDbf(dbf, "CTL\\_VER.DBF", 1, ver);
+    table::CreateDbf(dbf, "CTL\\_GSET.DBF", 6, gset);
+    ASSERT_EQ(errors::ErrorCode, 0);
+  }
+  void TearDown() override {
+    table::CloseAllAreas();
+    ASSERT_EQ(chdir("/"), 0);
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  void ExpectError(uint16_t code, const std::string& message) {
+    EXPECT_EQ(errors::ErrorCode, code);
+    EXPECT_EQ(errors::ErrorMessage, message);
+    errors::ErrorCode = 0;
+    errors::ErrorMessage.clear();
+  }
+  std::string Path(const std::string& rest) { return platform::FullPath(".") + "/" + rest; }
+  std::string dir_;
+};
+
+TEST_F(AreasTest, SelectTakesTheFirstFreeAreaAndRefusesOthers) {
+  VersionRecord ver;
+  SettingsRecord gset;
+  table::USE("CTL\\_VER", &ver, sizeof ver);
+  table::Select(2);
+  table::USE("CTL\\_GSET", &gset, sizeof gset);
+  table::Select(0);
+  EXPECT_EQ(table::CurrentArea(), 3);
+  EXPECT_EQ(errors::ErrorCode, 0);
+
+  table::Select(34);
+  ExpectError(220, "Invalid workarea selected = [Select(34)]");
+  EXPECT_EQ(table::CurrentArea(), 3);
+
+  // With every area in use there is none to take.
+  for (int a = 3; a <= 33; ++a) {
+    table::Select(static_cast<uint8_t>(a));
+    table::USE("CTL\\_VER.DBF ALIAS V" + std::to_string(a), nullptr, 0);
+    if (a == 3) ExpectError(214, "File: " + Path("CTL/_VER.DBF") + " is already in use. [USE]");
+  }
+  // Areas 3-33 hold nothing (the file is in use); fill them with copies.
+  for (int a = 3; a <= 33; ++a) {
+    table::DbfFile dbf;
+    table::FieldDef defs[] = {Def("X", 'C', 1)};
+    table::CreateDbf(dbf, "T" + std::to_string(a), 1, defs);
+    table::Select(static_cast<uint8_t>(a));
+    table::USE("T" + std::to_string(a), nullptr, 0);
+    ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  }
+  table::Select(7);
+  table::Select(0);
+  ExpectError(220, "No free workarea available [Select(0)]");
+  EXPECT_EQ(table::CurrentArea(), 7);
+
+  table::CloseAllAreas();
+  EXPECT_EQ(table::CurrentArea(), 1);
+  EXPECT_EQ(table::DbfName(), "");
+  table::Select(0);
+  EXPECT_EQ(table::CurrentArea(), 1);
+}
+
+TEST_F(AreasTest, EveryRecordOperationNeedsATable) {
+  table::Select(5);
+  EXPECT_EQ(errors::ErrorCode, 0);
+  struct Case {
+    const char* label;
+    std::function<void()> run;
+  } cases[] = {
+      {"ClearRecord", [] { table::ClearRecord(); }},
+      {"GoTop", [] { table::GoTop(); }},
+      {"GoBottom", [] { table::GoBottom(); }},
+      {"SKIP()", [] { table::Skip(1); }},
+      {"GO()", [] { table::Go(1); }},
+      {"RecCount", [] { EXPECT_EQ(table::RecCount(), 0); }},
+      {"RecNo", [] { EXPECT_EQ(table::RecNo(), 0); }},
+      {"Replace", [] { table::Replace(); }},
+      {"Append", [] { table::Append(); }},
+      {"dEOF", [] { table::dEOF(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.run();
+    ExpectError(215, std::string("No database in use [") + c.label + "]  WorkArea = 5");
+  }
+}
+
+TEST_F(AreasTest, UseNormalisesTheStatementAndNamesTheTableByItsFullPath) {
+  SettingsRecord gset;
+  table::USE("   ctl\\_gset.dbf   ", &gset, sizeof gset);
+  ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  EXPECT_EQ(table::DbfName(), Path("CTL/_GSET.DBF"));
+  // The alias is the base name.
+  VersionRecord ver;
+  table::Select(2);
+  table::USE("CTL\\_VER ALIAS _GSET", &ver, sizeof ver);
+  ExpectError(220, "Alias name \"_GSET\" already in use. [USE]");
+  EXPECT_EQ(table::DbfName(), "");  // the area is left empty
+  table::USE("CTL\\_VER", &ver, sizeof ver);
+  ASSERT_EQ(errors::ErrorCode, 0);
+  EXPECT_EQ(table::DbfName(), Path("CTL/_VER.DBF"));
+
+  // The same file under another name and alias is still in use.
+  table::Select(3);
+  table::USE("ctl/_ver.DBF alias other", &ver, sizeof ver);
+  ExpectError(214, "File: " + Path("CTL/_VER.DBF") + " is already in use. [USE]");
+
+  // An alias is its first ten letters.
+  MakeNames("N1.DBF", 1);
+  MakeNames("N2.DBF", 1);
+  table::USE("N1 ALIAS ABCDEFGHIJKLM", nullptr, 0);
+  ASSERT_EQ(errors::ErrorCode, 0);
+  table::Select(4);
+  table::USE("N2 ALIAS ABCDEFGHIJ", nullptr, 0);
+  ExpectError(220, "Alias name \"ABCDEFGHIJ\" already in use. [USE]");
+
+  // Closing an empty area is nothing.
+  table::USE("", nullptr, 0);
+  EXPECT_EQ(errors::ErrorCode, 0);
+}
+
+TEST_F(AreasTest, UseRefusals) {
+  VersionRecord ver;
+  SettingsRecord gset;
+  table::USE("x virtual   file", &ver, sizeof ver);
+  ExpectError(1101, "[USE(X VIRTUAL FILE ,<@Buffer>,<size>)]");
+  table::USE("X Linked List TO EMS FIFO", nullptr, 0);
+  ExpectError(1101, "[USE(X LINKED LIST TO EMS FIFO ,<@Buffer>,<size>)]");
+  table::USE("ctl\\_ver", nullptr, 7);
+  ExpectError(220, "Buffer is NIL or size is zero, attempting to open CTL\\_VER  [USE]");
+  table::USE("ctl\\_ver", &ver, 0);
+  ExpectError(220, "Buffer is NIL or size is zero, attempting to open CTL\\_VER  [USE]");
+  table::USE("CTL\\_GSET.DBF", &gset, 162);
+  ExpectError(216, "Database record/buffer size mismatch: " + Path("CTL/_GSET.DBF") +
+                       " [USE]\n\rRecord Size=163, Buffer Size=162");
+  EXPECT_EQ(table::DbfName(), "");
+  table::USE("MISSING", nullptr, 0);
+  ExpectError(2, "Failure to open " + Path("MISSING.DBF") + " [OpenDbf]");
+
+  // Memory for the table, then for a buffer of USE's own.
+  std::vector<table::FieldDef> wide(10, Def("W", 'C', 250));
+  table::DbfFile dbf;
+  table::CreateDbf(dbf, "WIDE", 10, wide.data());
+  platform::headless::SetLargestFreeBlock(2505);  // the record fits, its buffer does not
+  table::USE("WIDE", nullptr, 0);
+  ExpectError(217, "[USE(WIDE,NIL,0)]");
+  platform::headless::SetLargestFreeBlock(100);
+  table::USE("WIDE", nullptr, 0);
+  ExpectError(217, "Not enough memory to open " + Path("WIDE.DBF"));
+  EXPECT_EQ(table::DbfName(), "");
+}
+
+TEST_F(AreasTest, EmptyTableThenAppend) {
+  SettingsRecord gset;
+  std::memset(&gset, 0x55, sizeof gset);
+  table::USE("CTL\\_GSET.DBF", &gset, sizeof gset);
+  EXPECT_EQ(table::RecCount(), 0);
+  EXPECT_EQ(table::RecNo(), 0);
+  EXPECT_TRUE(table::dEOF());
+  EXPECT_EQ(gset.deleted, 0);
+  EXPECT_EQ(gset.progpath.Str(), std::string(45, ' '));
+  EXPECT_EQ(gset.offlinedrv.Str(), " ");
+  EXPECT_EQ(gset.reqdname.Str(), std::string(12, ' '));
+
+  table::Replace();
+  ExpectError(212, "Database \"" + Path("CTL/_GSET.DBF") + "\" is empty. [REPLACE]");
+  table::Skip(1);  // an empty table is at its end
+  ExpectError(212, "Database \"" + Path("CTL/_GSET.DBF") + "\" is past EOF. [SKIP]");
+  table::Skip(-1);
+  ExpectError(212, "Database \"" + Path("CTL/_GSET.DBF") + "\" is empty. [SKIP]");
+  table::Go(1);
+  ExpectError(212, "Invalid record number = 1 Database \"" + Path("CTL/_GSET.DBF") + "\" [GO]");
+  table::GoTop();
+  EXPECT_EQ(errors::ErrorCode, 0);
+
+  gset.ulogpath = "C:\\VAZU\\";
+  table::Append();
+  EXPECT_EQ(errors::ErrorCode, 0);
+  EXPECT_EQ(table::RecNo(), 1);
+  EXPECT_FALSE(table::dEOF());
+  EXPECT_EQ(gset.ulogpath.Str(), "C:\\VAZU\\" + std::string(37, ' '));
+  table::USE("", nullptr, 0);
+  std::vector<uint8_t> b = ReadBytes("CTL/_GSET.DBF");
+  ASSERT_EQ(b.size(), 225u + 157 + 1);
+  EXPECT_EQ(b[4], 1);
+  EXPECT_EQ(std::string(b.begin() + 225 + 46, b.begin() + 225 + 91),
+            "C:\\VAZU\\" + std::string(37, ' '));
+
+  // Opened without a buffer: one of its own, loaded with record 1.
+  table::USE("CTL\\_GSET.DBF", nullptr, 0);
+  EXPECT_EQ(table::RecNo(), 1);
+  EXPECT_FALSE(table::dEOF());
+}
+
+TEST_F(AreasTest, VersionRecordRoundTrip) {
+  VersionRecord ver{};
+  table::USE("CTL\\_VER.DBF", &ver, sizeof ver);
+  ver.num = table::Real48::FromDouble(1.0);
+  EXPECT_EQ(ver.num.bytes[0], 129);
+  table::Append();
+  table::USE("", nullptr, 0);
+  std::vector<uint8_t> b = ReadBytes("CTL/_VER.DBF");
+  EXPECT_EQ(std::string(b.begin() + 65, b.end()), "  1.00\x1A");
+  ver = VersionRecord{};
+  table::USE("CTL\\_VER.DBF", &ver, sizeof ver);
+  EXPECT_EQ(ver.num.ToDouble(), 1.0);
+}
+
+class NavigationTest : public AreasTest {
+ protected:
+  void Open(int records) {
+    MakeNames("NAMES.DBF", records);
+    table::USE("NAMES", &rec_, sizeof rec_);
+    ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  }
+  std::string Quoted() { return "\"" + Path("NAMES.DBF") + "\""; }
+  NameRecord rec_{};
+};
+
+TEST_F(NavigationTest, ForwardPastTheEnd) {
+  Open(5);
+  EXPECT_EQ(rec_.name.Str(), "n001");
+  table::Go(5);
+  EXPECT_EQ(rec_.number, 5);
+  table::Skip(1);
+  EXPECT_EQ(errors::ErrorCode, 0);
+  EXPECT_EQ(table::RecNo(), 6);
+  EXPECT_TRUE(table::dEOF());
+  EXPECT_EQ(rec_.name.Str(), "    ");
+  EXPECT_EQ(rec_.number, 0);
+  table::Skip(1);
+  ExpectError(212, "Database " + Quoted() + " is past EOF. [SKIP]");
+  table::Replace();
+  ExpectError(212, "Database " + Quoted() + " is at EOF. [REPLACE]");
+  table::Skip(-2);
+  EXPECT_EQ(table::RecNo(), 4);
+  EXPECT_EQ(rec_.number, 4);
+  table::GoBottom();
+  EXPECT_EQ(rec_.number, 5);
+  table::GoTop();
+  EXPECT_EQ(rec_.number, 1);
+}
+
+TEST_F(NavigationTest, SkipStopsAtEitherEnd) {
+  Open(3);
+  table::Skip(10);
+  EXPECT_EQ(table::RecNo(), 4);
+  EXPECT_TRUE(table::dEOF());
+  table::Go(1);
+  table::Skip(-1);
+  EXPECT_EQ(table::RecNo(), 1);
+  EXPECT_EQ(rec_.number, 1);
+  EXPECT_EQ(errors::ErrorCode, 0);
+  rec_.number = 99;
+  table::Skip(-1);  // at the beginning: nothing happens
+  EXPECT_EQ(rec_.number, 99);
+  table::Skip(0);   // reloads, losing the change
+  EXPECT_EQ(rec_.number, 1);
+  table::Skip(2);
+  EXPECT_EQ(rec_.number, 3);
+  EXPECT_FALSE(table::dEOF());
+}
+
+TEST_F(NavigationTest, GoOutsideTheTable) {
+  Open(3);
+  for (int32_t n : {0, 4, -1}) {
+    table::Go(2);
+    table::Go(n);
+    ExpectError(212, "Invalid record number = " + std::to_string(n) + " Database " + Quoted() +
+                         " [GO]");
+    EXPECT_EQ(table::RecNo(), 4);
+    EXPECT_TRUE(table::dEOF());
+    EXPECT_EQ(rec_.number, 2);  // the buffer keeps its contents
+  }
+}
+
+TEST_F(NavigationTest, ReplaceWritesAndRereads) {
+  Open(3);
+  table::Go(2);
+  rec_.name = "ab";
+  rec_.number = 1234;  // too wide for N 3
+  rec_.deleted = 1;
+  table::Replace();
+  EXPECT_EQ(errors::ErrorCode, 0);
+  EXPECT_EQ(rec_.name.Str(), "ab  ");
+  EXPECT_EQ(rec_.number, 0);  // "***" reads back as 0
+  table::USE("", nullptr, 0);
+  std::vector<uint8_t> b = ReadBytes("NAMES.DBF");
+  EXPECT_EQ(std::string(b.begin() + 97 + 8, b.begin() + 97 + 16), "*ab  ***");
+}
+
+TEST_F(AreasTest, OpenTablesAreClosedWhenTheProgramEnds) {
+  MakeNames("NAMES.DBF", 2);
+  NameRecord rec{};
+  table::USE("NAMES", &rec, sizeof rec);
+  table::Append();
+  table::Select(2);
+  errors::TrapErrors = true;
+  EXPECT_THROW(errors::RaiseError(217, "[PushColors]"), platform::headless::ProgramEnded);
+  std::vector<uint8_t> b = ReadBytes("NAMES.DBF");
+  EXPECT_EQ(b[4], 3);
+  EXPECT_EQ(b.back(), 0x1A);
+  EXPECT_EQ(b.size(), 97u + 3 * 8 + 1);
+}
+
+}  // namespace
