@@ -220,9 +220,8 @@ void PopMouse() {
     return;
   }
   DeactivateMouse();
-  regions.clear();  // regions added but never activated go as well
   StackEntry& top = mouse_stack.front();
-  regions = std::move(top.regions);
+  regions = std::move(top.regions);  // frees regions added but never activated
   previous_mask = top.previous_mask;
   previous_handler = top.previous_handler;
   bool was_active = top.active;
