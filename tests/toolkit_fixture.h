@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/app.h"
 #include "errors/errors.h"
 #include "forms/forms.h"
 #include "platform/headless.h"
@@ -17,8 +18,7 @@ class Toolkit : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::headless::Start();
-    errors::InitCore();
-    forms::InitGets();
+    app::StartLayers();
   }
 };
 

@@ -5,6 +5,7 @@
 #include "errors/errors.h"
 #include "forms/forms.h"
 #include "platform/platform.h"
+#include "table/table.h"
 #include "ui/ui.h"
 
 namespace app {
@@ -85,8 +86,11 @@ std::string TitleText(double version) {
 }
 
 void StartLayers() {
-  errors::InitCore();
-  forms::InitGets();
+  errors::InitCore();     // error reporting, mouse detection, country
+  ui::InitMouse();        // mouse regions and events
+  ui::InitWindows();      // the window stack's display detection
+  forms::InitGets();      // screen output and form entry
+  table::InitTables();    // 33 empty work areas, area 1 current
 }
 
 void PaintBackground() {

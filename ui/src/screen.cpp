@@ -166,18 +166,22 @@ uint8_t ScreenRows() {
 void PutText(const std::string& text, int row, int col, uint8_t attr) {
   platform::Cell* cells = platform::TextBuffer();
   int index = (row - 1) * kColumns + (col - 1);
+  bool hidden = HidePointerForWrite();
   for (unsigned char ch : text) {
     if (index >= platform::kCells) break;
     if (index >= 0) cells[index] = platform::Cell{ch, attr};
     ++index;
   }
+  ShowPointerAfterWrite(hidden);
 }
 
 void PutAttr(int count, int row, int col, uint8_t attr) {
   platform::Cell* cells = platform::TextBuffer();
   int index = (row - 1) * kColumns + (col - 1);
+  bool hidden = HidePointerForWrite();
   for (int i = 0; i < count && index < platform::kCells; ++i, ++index)
     if (index >= 0) cells[index].attr = attr;
+  ShowPointerAfterWrite(hidden);
 }
 
 void ReadCells(int cell_index, platform::Cell* dest, int count) {
