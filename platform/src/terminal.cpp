@@ -1,0 +1,305 @@
+// The real terminal backend: start-up on a tty that curses can drive, the
+// raw keyboard and the mouse reports read from standard input and decoded
+// by the key decoder, the termination and crash signals, and the one
+// shutdown that every way out goes through. Curses is only the cell
+// blitter; it never reads the input, so the bytes waiting are always the
+// terminal's own and can be polled for.
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "keydecode.h"
+#include "platform/platform.h"
+#include "terminal.h"
+
+namespace platform {
+namespace detail {
+namespace {
+
+enum class State { kOff, kOn, kDown };
+State state = State::kOff;
+SCREEN* screen = nullptr;
+termios shell_modes{};
+bool terminal_gone = false;
+volatile std::sig_atomic_t resized = 0;
+
+KeyDecoder decoder;
+std::vector<DecodedInput> decoded;
+std::deque<DecodedInput> held_keys;  // typed while the terminal is too small
+
+bool mouse_capable = false;
+bool mouse_on = false;
+// Button-event tracking (press, release, motion with a button down) in
+// the SGR encoding.
+constexpr char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";
+// Both of them off again.
+constexpr char kMouseOff[] = "\x1b[?1002l\x1b[?1006l";
+
+// Written by a crash signal's handler, which may do nothing that is not
+// async-signal-safe: prepared at start-up.
+char crash_restore[512];
+std::size_t crash_restore_length = 0;
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+uint64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+[[noreturn]] void Refuse(const std::string& message) {
+  std::fprintf(stderr, "rqcfg: %s\n", message.c_str());
+  std::exit(1);
+}
+
+// ---- Signals ------------------------------------------------------------------
+
+void OnTermination(int sig) { pending_signal = sig; }
+void OnResize(int) { resized = 1; }
+
+void OnCrash(int sig) {
+  ssize_t ignored = write(STDOUT_FILENO, crash_restore, crash_restore_length);
+  (void)ignored;
+  tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+  raise(sig);  // the default action now, thanks to SA_RESETHAND
+}
+
+// Installed before curses starts, so that it leaves these signals to us.
+void CatchSignals() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a signal ends the wait for input
+  action.sa_handler = OnTermination;
+  for (int sig : kTerminationSignals) sigaction(sig, &action, nullptr);
+  action.sa_handler = OnResize;
+  sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = OnCrash;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int sig : kCrashSignals) sigaction(sig, &action, nullptr);
+}
+
+void PrepareCrashRestore() {
+  std::string bytes;
+  AppendTerminfo(bytes, "rmcup");  // leave the alternate screen
+  AppendTerminfo(bytes, "cnorm");  // cursor visible
+  AppendTerminfo(bytes, "sgr0");   // attributes off
+  if (mouse_capable) bytes += kMouseOff;
+  bytes += ScreenShapeReset();
+  crash_restore_length = std::min(bytes.size(), sizeof crash_restore);
+  std::memcpy(crash_restore, bytes.data(), crash_restore_length);
+}
+
+// ---- Start-up checks ------------------------------------------------------------
+
+// Raw input: Ctrl-C, -S, -Q, -Z, -V arrive as keys, Enter as 13, all eight bits.
+void SetRawModes() {
+  raw();
+  noecho();
+  nonl();
+  typeahead(-1);  // curses must not look at the input to cut updates short
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | IXON | IXOFF | ICRNL | INLCR | IGNCR);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  }
+  def_prog_mode();
+}
+
+// ---- Input ------------------------------------------------------------------------
+
+void HangUp() {
+  terminal_gone = true;
+  pending_signal = SIGHUP;
+}
+
+void Queue(const DecodedInput& in) {
+  SetShiftFlags(in.shift);
+  QueueKeyByte(in.ascii);
+  if (in.ascii == 0) QueueKeyByte(in.scan);
+}
+
+// Hands the decoded input on; true when something was.
+bool Deliver() {
+  bool any = false;
+  for (const DecodedInput& in : decoded) {
+    if (ScreenTooSmall()) {
+      if (!in.mouse) held_keys.push_back(in);  // a position on the notice means nothing
+      continue;
+    }
+    if (in.mouse) {
+      SetShiftFlags(in.shift);
+      DeliverMouseReport(in.mask, in.buttons, in.x, in.y);
+    } else {
+      Queue(in);
+    }
+    any = true;
+  }
+  decoded.clear();
+  return any;
+}
+
+void FollowResize() {
+  resized = 0;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resizeterm(size.ws_row, size.ws_col);
+  ScreenResized();
+}
+
+// Reads what the terminal has sent; settles held bytes when there is
+// nothing. False when the terminal is gone.
+bool ReadAvailable() {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  int ready = poll(&in, 1, 0);
+  if (ready < 0) return errno == EINTR;
+  if (ready > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    char bytes[512];
+    ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+      DecodeInput(decoder, std::string_view(bytes, static_cast<std::size_t>(n)), NowMs(), decoded);
+      return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN);
+  }
+  DecodeInput(decoder, {}, NowMs(), decoded);
+  return true;
+}
+
+// ---- The backend's entries --------------------------------------------------------
+
+void Pump(int timeout_ms) {
+  if (state != State::kOn || terminal_gone) return;
+  uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms > 0 ? timeout_ms : 0);
+  for (;;) {
+    if (resized) {
+      FollowResize();
+      if (!ScreenTooSmall()) {
+        while (!held_keys.empty()) {
+          Queue(held_keys.front());
+          held_keys.pop_front();
+        }
+        if (!KeyQueueEmpty()) return;
+      }
+    }
+    if (pending_signal != 0) return;
+    if (!ReadAvailable()) {
+      HangUp();
+      return;
+    }
+    if (Deliver()) return;
+    uint64_t now = NowMs();
+    if (now >= deadline) return;
+    int wait = static_cast<int>(deadline - now);
+    int hold = DecodeHoldLeft(decoder, now);
+    if (hold >= 0 && hold < wait) wait = hold > 0 ? hold : 1;
+    // The wait itself: input, a signal or the time, whichever comes first.
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, wait) < 0 && errno != EINTR) {
+      HangUp();
+      return;
+    }
+  }
+}
+
+void Show() {
+  if (state != State::kOn || terminal_gone) return;
+  if (resized) FollowResize();
+  ScreenShow();
+}
+
+int MouseResetEntry() { return mouse_capable ? 3 : 0; }
+
+void MouseReporting(bool on) {
+  if (state != State::kOn || !mouse_capable || on == mouse_on) return;
+  if (on) decoder.mouse_buttons = 0;
+  mouse_on = on;
+  if (!terminal_gone) WriteTerminal(on ? kMouseOn : kMouseOff);
+}
+
+void Shutdown() {
+  if (state != State::kOn) return;
+  state = State::kDown;
+  std::string restore;
+  if (mouse_on) restore += kMouseOff;
+  mouse_on = false;
+  restore += ScreenShapeReset();
+  std::string picture = ScreenFinalPicture();
+  if (!terminal_gone) WriteTerminal(restore);
+  endwin();
+  if (!terminal_gone) WriteTerminal(picture);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes);
+}
+
+void AtExit() { Shutdown(); }
+
+Backend terminal_backend{};
+
+}  // namespace
+
+bool WriteTerminal(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace detail
+
+void StartTerminal() {
+  using namespace detail;
+  if (state != State::kOff) return;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse("needs a terminal");
+  std::setlocale(LC_ALL, "");
+  const char* term = std::getenv("TERM");
+  std::string problem = TerminalTypeProblem(term);
+  if (!problem.empty()) Refuse(problem);
+  tcgetattr(STDIN_FILENO, &shell_modes);
+  CatchSignals();
+  screen = newterm(term, stdout, stdin);
+  if (screen == nullptr) Refuse("cannot start terminal type \"" + std::string(term) + "\"");
+  set_term(screen);
+  SetRawModes();
+  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  decoder.utf8 = utf8;
+  ScreenStart(utf8);
+  // The Linux console has the mouse only through its own selection service.
+  mouse_capable = HasTerminfo("kmous") && std::strncmp(term, "linux", 5) != 0;
+  PrepareCrashRestore();
+  terminal_backend.show = Show;
+  terminal_backend.pump = Pump;
+  terminal_backend.shutdown = Shutdown;
+  terminal_backend.mouse_reset = MouseResetEntry;
+  terminal_backend.mouse_reporting = MouseReporting;
+  ResetConsole();
+  state = State::kOn;
+  backend = &terminal_backend;
+  std::atexit(AtExit);
+}
+
+}  // namespace platform

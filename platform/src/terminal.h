@@ -1,0 +1,41 @@
+// The terminal backend's parts: the shell that owns the tty (start-up,
+// input, signals, the end) in terminal.cpp, and the drawing of the cell array
+// in terminal_screen.cpp. Private to the platform layer.
+#pragma once
+
+#include <string>
+
+namespace platform::detail {
+
+// What keeps the terminal type from being driven (unknown, no cursor
+// addressing); empty when it can be. Before curses starts.
+std::string TerminalTypeProblem(const char* term);
+// Whether the running terminal has a string capability.
+bool HasTerminfo(const char* capability);
+
+// Terminal output built with the terminfo strings of the running terminal,
+// appended to a string instead of being written (usable before the screen
+// exists and after it ended).
+void AppendTerminfo(std::string& out, const char* capability);
+void AppendTerminfo(std::string& out, const char* capability, int p1);
+void AppendTerminfo(std::string& out, const char* capability, int p1, int p2);
+
+// Writes all of the bytes to the terminal; false when it is gone.
+bool WriteTerminal(const std::string& bytes);
+
+// Sets up colours and glyphs once the curses screen exists.
+void ScreenStart(bool utf8);
+// Brings the terminal up to date with the cell array, the cursor position and
+// the cursor shape: only the cells that changed since the last time.
+void ScreenShow();
+// After a change of the terminal's size: everything is drawn afresh.
+void ScreenResized();
+// The terminal is smaller than the 80x25 screen (a notice shows instead).
+bool ScreenTooSmall();
+// What puts the cursor's shape back as the terminal had it.
+std::string ScreenShapeReset();
+// The last picture for the terminal's normal screen after curses ended: the
+// cell array's rows and the cursor where the console left it.
+std::string ScreenFinalPicture();
+
+}  // namespace platform::detail

@@ -1,0 +1,66 @@
+# Keys and mouse reports through a real terminal: tmux types keys at the
+# key probe under each TERM and the probe logs what the console delivered.
+source "$TEST_SRC/e2e/tmux_helpers.bash"
+
+# tmux key name (or -l text), then the logged key bytes.
+cases=(
+  "F2|key 0 60"
+  "S-F1|key 0 84"
+  "C-Left|key 0 115"
+  "C-Home|key 0 119"
+  "BTab|key 0 15"
+  "Escape|key 27"
+  "C-c|key 3"
+  "C-s|key 19"
+  "C-q|key 17"
+  "C-z|key 26"
+  "C-v|key 22"
+  "Enter|key 13"
+  "BSpace|key 8"
+  "Home|key 0 71"
+  "End|key 0 79"
+  "M-q|key 0 16"
+  "-l é|key 130"
+  "-l ß|key 225"
+  "-l €|"
+  "-l x|key 120"
+)
+
+for term in tmux-256color screen xterm-256color; do
+  log="$WORK/keys-$term.log"
+  rm -f "$log"
+  run_in_pane "$term" "$WORK" "$TOOLS_DIR/keyprobe $log"
+  wait_for_text "keyprobe ready"
+  [[ $(pane_format '#{mouse_any_flag}') == 1 ]] || fail "$term: mouse reporting not asked for"
+  lines=2  # the pid and the mouse's buttons
+  for c in "${cases[@]}"; do
+    key=${c%%|*} expected=${c#*|}
+    if [[ $key == "-l "* ]]; then T send-keys -l "${key#-l }"; else T send-keys "$key"; fi
+    # A key that gives nothing is followed by one that does, so that waiting
+    # for the log cannot miss an unwanted extra key.
+    [[ -n $expected ]] || continue
+    lines=$((lines + 1))
+    wait_for_lines "$log" "$lines"
+    got=$(sed -n "${lines}p" "$log")
+    [[ ${got% shift *} == "$expected" ]] || fail "$term: $key gave '$got', expected '$expected'"
+  done
+  # A press and a release stay two reports: left button at column 10, row 5.
+  T send-keys -l $'\e[<0;10;5M'
+  T send-keys -l $'\e[<0;10;5m'
+  lines=$((lines + 2))
+  wait_for_lines "$log" "$lines"
+  got=$(tail -n 2 "$log" | sed 's/ shift .*//' | tr '\n' '|')
+  [[ $got == "mouse 2 1 72 32|mouse 4 0 72 32|" ]] || fail "$term: mouse gave '$got'"
+  T send-keys q
+  wait_for_text "[exit 0]"
+  expect_terminal_restored
+done
+
+# SIGTERM ends the program the ordinary way: status 143, terminal restored.
+log="$WORK/term.log"
+run_in_pane tmux-256color "$WORK" "$TOOLS_DIR/keyprobe $log"
+wait_for_text "keyprobe ready"
+kill -TERM "$(sed -n 's/^pid //p' "$log")"
+wait_for_text "[exit 143]"
+expect_terminal_restored
+echo "keys: ok"

@@ -1,0 +1,65 @@
+# Shared by the end-to-end scripts: a private tmux server with one 80x25
+# pane running a program under a chosen TERM, and polling helpers that wait
+# for text against a deadline. Source it; it sets SOCKET, WORK and a trap
+# that kills the server.
+set -euo pipefail
+
+: "${TEST_TMP:?}" "${TOOLS_DIR:?}"
+SOCKET="rqcfg-e2e-$(basename "$0" .sh)-$$"
+WORK="$TEST_TMP/$(basename "$0" .sh)-$$"
+rm -rf "$WORK"
+mkdir -p "$WORK"
+printf '%s\n' 'set -g status off' 'set -sg escape-time 10' 'set -g remain-on-exit off' \
+  'set -g history-limit 0' >"$WORK/tmux.conf"
+trap 'tmux -L "$SOCKET" kill-server 2>/dev/null || true' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  tmux -L "$SOCKET" capture-pane -p >&2 2>/dev/null || true
+  exit 1
+}
+
+T() { tmux -L "$SOCKET" "$@"; }
+
+# run_in_pane TERM DIR COMMAND: starts the server with COMMAND in DIR; after it
+# ends the pane shows "[exit N]" and the terminal's modes go to $WORK/stty.
+run_in_pane() {
+  local term=$1 dir=$2 command=$3
+  T kill-server 2>/dev/null || true
+  rm -f "$WORK/stty"
+  T -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 -c "$dir" \
+    "env TERM=$term LC_ALL=C.UTF-8 sh -c '$command; echo \"[exit \$?]\"; stty -a >\"$WORK/stty\"; exec sleep 86400'"
+}
+
+# Polls until the condition command succeeds; fails after 10 seconds.
+wait_until() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + 10))
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "timed out waiting for $what"
+    sleep 0.02
+  done
+}
+
+screen_has() { T capture-pane -p | grep -qF -- "$1"; }
+wait_for_text() { wait_until "\"$1\" on the screen" screen_has "$1"; }
+file_has_lines() { [[ -f $1 ]] && (($(wc -l <"$1") >= $2)); }
+wait_for_lines() { wait_until "$2 lines in $1" file_has_lines "$1" "$2"; }
+
+# Row (from 1) of the pane as text, and with its attributes as SGR sequences.
+row_text() { T capture-pane -p -S $(($1 - 1)) -E $(($1 - 1)); }
+row_sgr() { T capture-pane -p -e -S $(($1 - 1)) -E $(($1 - 1)); }
+pane_format() { T display-message -p "$1"; }
+
+# After the program ended: the terminal back in its ordinary modes.
+expect_terminal_restored() {
+  wait_until "the terminal's modes" test -s "$WORK/stty"
+  grep -qE '(^| )icanon( |$)' "$WORK/stty" || fail "icanon is off after the end"
+  grep -qE '(^| )echo( |$)' "$WORK/stty" || fail "echo is off after the end"
+  grep -qE '(^| )isig( |$)' "$WORK/stty" || fail "isig is off after the end"
+  [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "still on the alternate screen"
+  [[ $(pane_format '#{mouse_any_flag}') == 0 ]] || fail "mouse reporting still on"
+  [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "cursor still hidden"
+}

@@ -1,0 +1,56 @@
+// Test program for the terminal backend: starts it, installs a mouse
+// handler, and logs every key byte and mouse report it receives, one line
+// each, to the file named by its argument. Shows "keyprobe ready" once the
+// mouse handler is installed; the key 'q' ends it with status 0.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+std::FILE* log_file = nullptr;
+
+void Log(const std::string& line) {
+  std::fprintf(log_file, "%s\n", line.c_str());
+  std::fflush(log_file);
+}
+
+void OnMouse(uint16_t mask, uint16_t buttons, int x, int y) {
+  Log("mouse " + std::to_string(mask) + " " + std::to_string(buttons) + " " + std::to_string(x) + " " +
+      std::to_string(y) + " shift " + std::to_string(platform::ShiftState()));
+}
+
+void Say(int row, const std::string& text, uint8_t attr) {
+  platform::Cell* cells = platform::TextBuffer();
+  for (std::size_t i = 0; i < text.size() && i < platform::kColumns; ++i)
+    cells[row * platform::kColumns + static_cast<int>(i)] = {static_cast<uint8_t>(text[i]), attr};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: keyprobe LOG\n");
+    return 2;
+  }
+  platform::StartTerminal();
+  log_file = std::fopen(argv[1], "w");
+  if (log_file == nullptr) platform::Exit(2);
+  Log("pid " + std::to_string(getpid()));
+  Log("buttons " + std::to_string(platform::MouseReset()));
+  platform::MouseSetHandler(127, OnMouse);
+  Say(0, "keyprobe ready", 0x1F);
+  platform::SetCursorPos(1, 0);
+  int keys = 0;
+  for (;;) {
+    uint8_t key = platform::ReadKey();
+    std::string line = "key " + std::to_string(key);
+    if (key == 0) line += " " + std::to_string(platform::ReadKey());
+    Log(line + " shift " + std::to_string(platform::ShiftState()));
+    Say(1, "keys " + std::to_string(++keys) + "   ", 0x07);
+    if (key == 'q') platform::Exit(0);
+  }
+}
