@@ -1,0 +1,231 @@
+// DOS names on Linux: separators, case-insensitive lookup, drive mapping,
+// attributes, wild cards and the DOS error codes.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+void Touch(const std::string& path, const std::string& text = "x") {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class DosNamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/rqcfg-files-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    unsetenv("RQCFG_DRIVE_C");
+    unsetenv("RQCFG_DRIVE_Q");
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir("/"), 0);
+    std::string cmd = "chmod -R u+w '" + dir_ + "'; rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::string dir_;
+};
+
+TEST_F(DosNamesTest, ComponentsMatchIgnoringCaseThroughEveryLevel) {
+  mkdir("ctl", 0777);
+  mkdir("ctl/Areas", 0777);
+  Touch("ctl/Areas/_gset.dbf", "settings");
+  EXPECT_EQ(platform::FullPath("CTL\\AREAS\\_GSET.DBF"), dir_ + "/ctl/Areas/_gset.dbf");
+  EXPECT_EQ(platform::FullPath("ctl/areas/./../AREAS/_Gset.Dbf"), dir_ + "/ctl/Areas/_gset.dbf");
+  platform::FileHandle h;
+  ASSERT_EQ(platform::OpenFile("CTL\\AREAS\\_GSET.DBF", false, h), 0);
+  char buf[16];
+  std::size_t got;
+  EXPECT_EQ(platform::ReadFile(h, buf, sizeof buf, got), 0);
+  EXPECT_EQ(std::string(buf, got), "settings");
+  EXPECT_EQ(platform::CloseFile(h), 0);
+
+  // New entries get the name as written, inside the directories found.
+  ASSERT_EQ(platform::CreateFile("CTL\\AREAS\\New.DBF", h), 0);
+  platform::CloseFile(h);
+  EXPECT_EQ(access("ctl/Areas/New.DBF", F_OK), 0);
+  EXPECT_EQ(platform::MakeDirectory("Ctl\\HELP"), 0);
+  struct stat st;
+  EXPECT_EQ(stat("ctl/HELP", &st), 0);
+  // An exact match wins over another spelling.
+  Touch("ctl/Areas/_GSET.DBF", "exact");
+  EXPECT_EQ(platform::FullPath("ctl\\Areas\\_GSET.DBF"), dir_ + "/ctl/Areas/_GSET.DBF");
+  // A missing component keeps its spelling and so do those after it.
+  EXPECT_EQ(platform::FullPath("CTL\\NONE\\X.DBF"), dir_ + "/ctl/NONE/X.DBF");
+}
+
+TEST_F(DosNamesTest, DrivesMapThroughTheEnvironment) {
+  mkdir("c", 0777);
+  mkdir("c/VAZU", 0777);
+  Touch("c/VAZU/userlog.bbs");
+  setenv("RQCFG_DRIVE_C", (dir_ + "/c").c_str(), 1);
+  EXPECT_EQ(platform::FullPath("C:\\VAZU\\USERLOG.BBS"), dir_ + "/c/VAZU/userlog.bbs");
+  EXPECT_EQ(platform::FullPath("c:/vazu/../../.."), dir_ + "/c");  // never above the root
+  EXPECT_EQ(platform::FullPath("C:VAZU"), dir_ + "/c/VAZU");       // from the drive's root
+  ASSERT_EQ(chdir("c/VAZU"), 0);
+  EXPECT_EQ(platform::FullPath("C:USERLOG.BBS"), dir_ + "/c/VAZU/userlog.bbs");  // working dir
+  EXPECT_TRUE(platform::FileExists("c:\\vazu\\*.BBS"));
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+
+  platform::FileHandle h;
+  EXPECT_EQ(platform::OpenFile("Q:\\ANY.DBF", false, h), 3);
+  EXPECT_EQ(platform::FullPath("Q:\\ANY.DBF"), "Q:\\ANY.DBF");
+  EXPECT_FALSE(platform::FileExists("Q:\\*.*"));
+  EXPECT_FALSE(platform::DirExists("Q:\\"));
+}
+
+TEST_F(DosNamesTest, ErrorCodes) {
+  mkdir("dir", 0777);
+  Touch("ro.txt");
+  chmod("ro.txt", 0444);
+  platform::FileHandle h;
+  struct Case {
+    const char* what;
+    int code;
+    int want;
+  } cases[] = {
+      {"missing file", platform::OpenFile("none.txt", false, h), 2},
+      {"missing directory", platform::OpenFile("nodir\\none.txt", false, h), 3},
+      {"a file as a directory", platform::OpenFile("ro.txt\\x", false, h), 3},
+      {"read-only for writing", platform::OpenFile("RO.TXT", true, h), 5},
+      {"created over read-only", platform::CreateFile("ro.txt", h), 5},
+      {"deleting read-only", platform::DeleteFile("ro.txt"), 5},
+      {"deleting a directory", platform::DeleteFile("DIR"), 5},
+      {"opening a directory", platform::OpenFile("dir", false, h), 5},
+      {"deleting nothing", platform::DeleteFile("none.txt"), 2},
+      {"creating in nothing", platform::CreateFile("nodir\\new.txt", h), 3},
+      {"existing directory", platform::MakeDirectory("dir"), 5},
+      {"empty name", platform::OpenFile("", false, h), 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.code, c.want) << c.what;
+  EXPECT_EQ(access("ro.txt", F_OK), 0);
+
+  // Read-only files can still be read.
+  ASSERT_EQ(platform::OpenFile("ro.txt", false, h), 0);
+  platform::CloseFile(h);
+
+  // A full disk on a write.
+  ASSERT_EQ(platform::OpenFile("/dev/full", true, h), 0);
+  std::size_t done;
+  EXPECT_EQ(platform::WriteFile(h, "abc", 3, done), 101);
+  EXPECT_EQ(platform::WriteFileAt(h, 0, "abc", 3, done), 101);
+  platform::CloseFile(h);
+
+  // Too many open files.
+  struct rlimit saved;
+  getrlimit(RLIMIT_NOFILE, &saved);
+  struct rlimit low = saved;
+  low.rlim_cur = 32;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<platform::FileHandle> open;
+  int code = 0;
+  while (code == 0 && open.size() < 64) {
+    code = platform::OpenFile("ro.txt", false, h);
+    if (code == 0) open.push_back(h);
+  }
+  for (platform::FileHandle f : open) platform::CloseFile(f);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(platform::CloseFile(platform::kNoFile), 6);
+}
+
+TEST_F(DosNamesTest, Attributes) {
+  mkdir("Help", 0777);
+  Touch("plain");
+  Touch("ro");
+  chmod("ro", 0444);
+  Touch(".hidden");
+  uint8_t a;
+  ASSERT_EQ(platform::GetFileAttributes("help", a), 0);
+  EXPECT_EQ(a, platform::kAttrDirectory);
+  ASSERT_EQ(platform::GetFileAttributes("PLAIN", a), 0);
+  EXPECT_EQ(a, platform::kAttrArchive);
+  ASSERT_EQ(platform::GetFileAttributes("ro", a), 0);
+  EXPECT_EQ(a, platform::kAttrArchive | platform::kAttrReadOnly);
+  ASSERT_EQ(platform::GetFileAttributes(".hidden", a), 0);
+  EXPECT_EQ(a, platform::kAttrArchive | platform::kAttrHidden);
+  EXPECT_EQ(platform::GetFileAttributes("none", a), 2);
+}
+
+TEST_F(DosNamesTest, WildCards) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"RQC.HLP", "rqc.hlp", true},   {"rqc.hlp", "RQC.*", true},    {"README", "*.*", true},
+      {"a.b.c", "*.*", true},         {"README", "READ*.*", true},   {"DATA.DBF", "*.DBF", true},
+      {"DATA.DBT", "*.DBF", false},   {"DATA.DBF", "DAT?.DBF", true}, {"DAT.DBF", "DAT?.DBF", false},
+      {"X1.TXT", "?1.*", true},       {"abc", "a*c", true},          {"abcd", "a*c", false},
+      {"abc", "*", true},             {"abc", "abc?", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::MatchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+TEST_F(DosNamesTest, SearchesFindOrdinaryFilesOnly) {
+  mkdir("sub.dir", 0777);
+  Touch("b.dbf");
+  Touch("A.DBF");
+  Touch("ro.dbf");
+  chmod("ro.dbf", 0444);
+  Touch(".x.dbf");
+  std::vector<std::string> names;
+  auto collect = [](const platform::FoundFile& f, void* context) {
+    static_cast<std::vector<std::string>*>(context)->push_back(f.name);
+  };
+  EXPECT_EQ(platform::FindFiles("*.*", 0, collect, &names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.DBF", "b.dbf", "ro.dbf"}));
+  names.clear();
+  EXPECT_EQ(platform::FindFiles("*.*", platform::kAttrDirectory, collect, &names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.DBF", "b.dbf", "ro.dbf", "sub.dir"}));
+  EXPECT_EQ(platform::FindFiles("*.TXT", 0, collect, &names), 2);
+  EXPECT_EQ(platform::FindFiles("nodir\\*.*", 0, collect, &names), 3);
+
+  EXPECT_TRUE(platform::FileExists("B.DBF"));
+  EXPECT_TRUE(platform::FileExists("RO.DBF"));
+  EXPECT_FALSE(platform::FileExists("SUB.DIR"));
+  EXPECT_FALSE(platform::FileExists(".x.dbf"));
+  EXPECT_FALSE(platform::FileExists("none"));
+
+  EXPECT_TRUE(platform::DirExists("SUB.DIR\\"));
+  EXPECT_TRUE(platform::DirExists("b.dbf\\"));  // any entry of the name counts
+  EXPECT_FALSE(platform::DirExists("HELP\\"));
+  platform::MakeDir("HELP\\");
+  EXPECT_TRUE(platform::DirExists("HELP\\"));
+  platform::MakeDir("HELP\\");  // again: the failure is not reported
+  platform::MakeDir("NO\\SUCH\\");
+  EXPECT_FALSE(platform::DirExists("NO\\"));
+}
+
+TEST_F(DosNamesTest, FileTimesAndPositions) {
+  platform::FileHandle h;
+  ASSERT_EQ(platform::CreateFile("T.BIN", h), 0);
+  std::size_t done;
+  ASSERT_EQ(platform::WriteFileAt(h, 4, "xy", 2, done), 0);
+  ASSERT_EQ(platform::SeekFile(h, 1), 0);
+  ASSERT_EQ(platform::WriteFile(h, "a", 1, done), 0);
+  EXPECT_EQ(platform::SeekFile(h, -1), 25);
+  platform::FileTime t{1000000000, 123456789};
+  ASSERT_EQ(platform::SetFileTime(h, t), 0);
+  platform::FileTime back;
+  ASSERT_EQ(platform::GetFileTime(h, back), 0);
+  EXPECT_EQ(back.seconds, t.seconds);
+  EXPECT_EQ(back.nanoseconds, t.nanoseconds);
+  EXPECT_EQ(platform::CommitFile(h), 0);
+  char buf[8];
+  ASSERT_EQ(platform::ReadFileAt(h, 0, buf, sizeof buf, done), 0);
+  EXPECT_EQ(std::string(buf, done), std::string("\0a\0\0xy", 6));
+  platform::CloseFile(h);
+}
+
+}  // namespace

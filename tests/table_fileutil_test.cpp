@@ -1,0 +1,152 @@
+// Whole-file utilities: copying with the date kept, erasing by name and by
+// pattern, and their reports.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "errors/errors.h"
+#include "platform/headless.h"
+#include "table/table.h"
+
+namespace {
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+void SetMtime(const std::string& path, time_t seconds, long nanoseconds) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+struct timespec Mtime(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mtim;
+}
+
+class FileUtilTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/rqcfg-util-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    platform::headless::Start();
+    errors::InitCore();
+    errors::TrapErrors = false;
+    errors::ErrorCode = 0;
+    errors::ErrorMessage.clear();
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir("/"), 0);
+    std::string cmd = "chmod -R u+w '" + dir_ + "'; rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  void ExpectError(uint16_t code, const std::string& message) {
+    EXPECT_EQ(errors::ErrorCode, code);
+    EXPECT_EQ(errors::ErrorMessage, message);
+    errors::ErrorCode = 0;
+  }
+  std::string dir_;
+};
+
+TEST_F(FileUtilTest, CopyKeepsBytesAndDate) {
+  std::string data;
+  for (int i = 0; i < 100000; ++i) data += static_cast<char>(i * 7 % 251);
+  Write("RQC.HLP", data);
+  chmod("RQC.HLP", 0444);  // a read-only source can be copied
+  SetMtime("RQC.HLP", 820000000, 500000000);
+  mkdir("help", 0777);
+  for (std::size_t free_block : {std::size_t{1} << 20, std::size_t{65520}, std::size_t{4096}}) {
+    SCOPED_TRACE(free_block);
+    platform::headless::SetLargestFreeBlock(free_block);
+    Write("help/rqc.hlp", std::string(200000, 'z'));  // replaced, not overwritten in place
+    table::CopyFile("RQC.HLP", "HELP\\RQC.HLP");
+    ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+    EXPECT_EQ(Contents("help/rqc.hlp"), data);
+    EXPECT_EQ(Mtime("help/rqc.hlp").tv_sec, 820000000);
+    EXPECT_EQ(Mtime("help/rqc.hlp").tv_nsec, 500000000);
+  }
+  struct stat st {};
+  stat("help/rqc.hlp", &st);
+  EXPECT_TRUE(st.st_mode & S_IWUSR);  // the source's attributes are not copied
+  EXPECT_EQ(Contents("RQC.HLP"), data);
+
+  Write("EMPTY", "");
+  SetMtime("EMPTY", 900000000, 0);
+  table::CopyFile("EMPTY", "EMPTY.BAK");
+  EXPECT_EQ(errors::ErrorCode, 0);
+  EXPECT_EQ(Contents("EMPTY.BAK"), "");
+  EXPECT_EQ(Mtime("EMPTY.BAK").tv_sec, 900000000);
+}
+
+TEST_F(FileUtilTest, CopyFailures) {
+  Write("SRC", "abc");
+  platform::headless::SetLargestFreeBlock(3000);
+  table::CopyFile("SRC", "DST");
+  ExpectError(217, "Minimum free memory required = 4096 bytes. [CopyFile(SRC,DST)]");
+  EXPECT_NE(access("DST", F_OK), 0);
+  platform::headless::SetLargestFreeBlock(1 << 20);
+
+  table::CopyFile("NONE", "DST");
+  ExpectError(2, "Error reading NONE [CopyFile(NONE,DST)]");
+  EXPECT_NE(access("DST", F_OK), 0);
+
+  table::CopyFile("SRC", "NODIR\\DST");
+  ExpectError(3, "Error writing NODIR\\DST [CopyFile(SRC,NODIR\\DST)]");
+
+  table::CopyFile("SRC", "/dev/full");
+  ExpectError(101, "Error writing /dev/full [CopyFile(SRC,/dev/full)]");
+  EXPECT_EQ(Contents("SRC"), "abc");
+}
+
+TEST_F(FileUtilTest, ErasePatternCountsFailures) {
+  for (const char* name : {"a.tmp", "B.TMP", "c.Tmp", "d.tmp", "e.tmp"}) Write(name, "x");
+  chmod("B.TMP", 0444);
+  chmod("d.tmp", 0444);
+  mkdir("dir.tmp", 0777);
+  Write(".hidden.tmp", "x");
+  Write("keep.dbf", "x");
+  table::EraseFiles("*.TMP");
+  ExpectError(5, "Could not erase 2 files like *.TMP");
+  for (const char* gone : {"a.tmp", "c.Tmp", "e.tmp"}) EXPECT_NE(access(gone, F_OK), 0) << gone;
+  for (const char* kept : {"B.TMP", "d.tmp", "dir.tmp", ".hidden.tmp", "keep.dbf"})
+    EXPECT_EQ(access(kept, F_OK), 0) << kept;
+
+  table::EraseFiles("*.XYZ");
+  EXPECT_EQ(errors::ErrorCode, 0);
+
+  mkdir("sub", 0777);
+  Write("sub/one.x", "x");
+  Write("sub/two.x", "x");
+  table::EraseFiles("SUB\\*.*");
+  EXPECT_EQ(errors::ErrorCode, 0);
+  EXPECT_NE(access("sub/one.x", F_OK), 0);
+  EXPECT_NE(access("sub/two.x", F_OK), 0);
+}
+
+TEST_F(FileUtilTest, EraseOneName) {
+  Write("rqc.hlp", "x");
+  table::EraseFiles("RQC.HLP");
+  EXPECT_EQ(errors::ErrorCode, 0);
+  EXPECT_NE(access("rqc.hlp", F_OK), 0);
+  table::EraseFiles("RQC.HLP");
+  ExpectError(2, "Error erasing RQC.HLP");
+  Write("ro", "x");
+  chmod("ro", 0444);
+  table::EraseFiles("RO");
+  ExpectError(5, "Error erasing RO");
+}
+
+}  // namespace
