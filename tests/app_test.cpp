@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "app/app.h"
+#include "table/table.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"
 
@@ -107,6 +112,62 @@ TEST_F(Program, RunEndsWithStatusZeroOnTheBanner) {
   EXPECT_EQ(ExitStatusOf([] { app::RunProgram(); }), 0);
   EXPECT_EQ(uint8_t(RowText(2)[0]), 201);
   EXPECT_EQ(CursorRow(), 15);
+}
+
+// A working directory of its own for the test, removed afterwards.
+class ProgramInDirectory : public Program {
+ protected:
+  void SetUp() override {
+    Program::SetUp();
+    old_dir_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("rqcfg-app-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_dir_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path old_dir_, dir_;
+};
+
+TEST_F(ProgramInDirectory, StoredVersionShowsOnTheTitleLine) {
+  struct Case {
+    double stored;
+    const char* title;
+  } cases[] = {{1.0, "RQCFG VER:  1.00 -- by Ned Tarrow"},
+               {0.0, "RQCFG            -- by Ned Tarrow"},
+               {12.5, "RQCFG VER: 12.50 -- by Ned Tarrow"}};
+  for (const Case& c : cases) {
+    std::filesystem::create_directories("CTL");
+    table::DbfFile dbf;
+    table::FieldDef num{"num", 'n', 5, 2};
+    table::CreateDbf(dbf, "CTL\\_VER.DBF", 1, &num);
+#pragma pack(push, 1)
+    struct {
+      uint8_t deleted;
+      table::Real48 num;
+    } record{};
+#pragma pack(pop)
+    table::USE("CTL\\_VER.DBF", &record, sizeof record);
+    record.num = table::Real48::FromDouble(c.stored);
+    table::Append();
+    table::USE("", nullptr, 0);
+
+    app::Version = 0.0;
+    app::LoadAndInitialize();
+    app::ShowTitleLine();
+    EXPECT_EQ(Row(25), c.title) << c.stored;
+    std::filesystem::remove_all("CTL");
+  }
+}
+
+TEST_F(ProgramInDirectory, NoVersionTableLeavesTheFixedTitleAndWritesNothing) {
+  app::LoadAndInitialize();
+  EXPECT_EQ(Row(25).substr(0, 20), "RQCFG            -- ");
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
 }
 
 }  // namespace

@@ -14,6 +14,24 @@ double Version = 0.0;
 
 namespace {
 
+// The version table's record: the deletion flag and the field NUM.
+#pragma pack(push, 1)
+struct VersionRecord {
+  uint8_t deleted;
+  table::Real48 num;
+};
+#pragma pack(pop)
+static_assert(sizeof(VersionRecord) == 7);
+
+VersionRecord version_record{};
+
+void ReadVersionRecord() {
+  if (!platform::FileExists("CTL\\_VER.DBF")) return;
+  table::USE("CTL\\_VER.DBF", &version_record, sizeof version_record);
+  table::USE("", nullptr, 0);
+  Version = version_record.num.ToDouble();
+}
+
 // The closing banner: 13 lines of 75 characters, two panes of 36 between
 // the frame, rows 2 to 14 of a cleared screen.
 constexpr int kHalf = 36;
@@ -109,6 +127,7 @@ void ShowTitleLine() {
 }
 
 void LoadAndInitialize() {
+  ReadVersionRecord();
   ShowTitleLine();
   ui::SetColors(4, 15, 4, 15);
   ui::SayAt(21, 25, "-- Loading..." + errors::Spaces(24));
