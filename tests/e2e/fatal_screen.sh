@@ -1,14 +1,19 @@
 # The fatal-error screen stays on the terminal after the program ended:
 # rows 1 to 6 with the report, the rest of the last picture below, and the
-# shell's next line on row 7 over that picture.
+# shell's next line on row 7 over that picture. The bell it writes is silent.
 source "$TEST_SRC/e2e/tmux_helpers.bash"
 
 dashes=$(printf '%080d' 0 | tr 0 -)
 for term in tmux-256color screen xterm-256color; do
   run_in_pane "$term" "$WORK" "$TOOLS_DIR/fatalprobe"
   wait_for_text "fatalprobe ready"
+  rm -f "$WORK/output"
+  T pipe-pane -O "cat >'$WORK/output'"
   T send-keys Enter
   wait_for_text "[exit 228]"
+  wait_until "the end in the output" grep -qF "[exit 228]" "$WORK/output"
+  T pipe-pane
+  ! grep -q $'\a' "$WORK/output" || fail "$term: the bell rang"
   expected=("" "Program halted." "Error # 228 (Unbalanced Push/Pop operation )"
     "Empty Colors Stack [PopColors]" "$dashes" "")
   for i in "${!expected[@]}"; do

@@ -56,6 +56,30 @@ for term in tmux-256color screen xterm-256color; do
   expect_terminal_restored
 done
 
+# Only what changed is sent: one key that rewrites a few cells costs a few
+# bytes. A terminal too small shows a notice and holds the keys; the screen
+# and the keys come back once it is large enough again.
+log="$WORK/small.log"
+run_in_pane tmux-256color "$WORK" "$TOOLS_DIR/keyprobe $log"
+wait_for_text "keyprobe ready"
+T pipe-pane -O "cat >'$WORK/output'"
+T send-keys a
+wait_for_text "keys 1"
+wait_until "the update in the output" grep -qF "keys 1" "$WORK/output"
+T pipe-pane
+size=$(wc -c <"$WORK/output")
+((size < 200)) || fail "one key's update took $size bytes"
+T resize-window -x 60 -y 20
+wait_for_text "needs a terminal of 80x25; this one is 60x20"
+T send-keys b
+T resize-window -x 80 -y 25
+wait_for_text "keyprobe ready"
+wait_for_lines "$log" 4
+[[ $(sed -n 4p "$log") == "key 98 shift 0" ]] || fail "the key typed on the small terminal was not held"
+T send-keys q
+wait_for_text "[exit 0]"
+expect_terminal_restored
+
 # SIGTERM ends the program the ordinary way: status 143, terminal restored.
 log="$WORK/term.log"
 run_in_pane tmux-256color "$WORK" "$TOOLS_DIR/keyprobe $log"
