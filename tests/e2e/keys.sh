@@ -26,12 +26,19 @@ cases=(
   "-l x|key 120"
 )
 
+glyphs=" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼ !\"#\$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO"
 for term in tmux-256color screen xterm-256color; do
   log="$WORK/keys-$term.log"
   rm -f "$log"
   run_in_pane "$term" "$WORK" "$TOOLS_DIR/keyprobe $log"
   wait_for_text "keyprobe ready"
   [[ $(pane_format '#{mouse_any_flag}') == 1 ]] || fail "$term: mouse reporting not asked for"
+  # Every character one column wide, the control codes as their glyphs.
+  [[ $(row_text 3) == "$glyphs" ]] || fail "$term: characters 0-79 show as '$(row_text 3)'"
+  for row in 4 5; do
+    text=$(row_text $row)
+    ((${#text} == 80)) || fail "$term: row $row of the characters is ${#text} columns: '$text'"
+  done
   lines=2  # the pid and the mouse's buttons
   for c in "${cases[@]}"; do
     key=${c%%|*} expected=${c#*|}

@@ -5,6 +5,7 @@
 set -euo pipefail
 
 : "${TEST_TMP:?}" "${TOOLS_DIR:?}"
+export LC_ALL=C.UTF-8
 SOCKET="rqcfg-e2e-$(basename "$0" .sh)-$$"
 WORK="$TEST_TMP/$(basename "$0" .sh)-$$"
 rm -rf "$WORK"

@@ -1,7 +1,8 @@
 // Test program for the terminal backend: starts it, installs a mouse
 // handler, and logs every key byte and mouse report it receives, one line
 // each, to the file named by its argument. Shows "keyprobe ready" once the
-// mouse handler is installed; the key 'q' ends it with status 0.
+// mouse handler is installed, with all 256 characters on rows 3 to 6; the
+// key 'q' ends it with status 0.
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
   Log("pid " + std::to_string(getpid()));
   Log("buttons " + std::to_string(platform::MouseReset()));
   platform::MouseSetHandler(127, OnMouse);
+  platform::Cell* cells = platform::TextBuffer();
+  for (int ch = 0; ch < 256; ++ch) cells[2 * platform::kColumns + ch] = {static_cast<uint8_t>(ch), 0x07};
   Say(0, "keyprobe ready", 0x1F);
   platform::SetCursorPos(1, 0);
   int keys = 0;
