@@ -87,11 +87,25 @@ T send-keys q
 wait_for_text "[exit 0]"
 expect_terminal_restored
 
-# SIGTERM ends the program the ordinary way: status 143, terminal restored.
-log="$WORK/term.log"
-run_in_pane tmux-256color "$WORK" "$TOOLS_DIR/keyprobe $log"
+# Termination signals end the program the ordinary way, with status 128 +
+# the signal; a crash signal restores the terminal and dies of the signal.
+for c in TERM:143 HUP:129 INT:130 QUIT:131 SEGV:139; do
+  sig=${c%:*} status=${c#*:}
+  log="$WORK/signal-$sig.log"
+  run_in_pane xterm-256color "$WORK" "$TOOLS_DIR/keyprobe $log"
+  wait_for_text "keyprobe ready"
+  kill -"$sig" "$(sed -n 's/^pid //p' "$log")"
+  wait_for_text "[exit $status]"
+  expect_terminal_restored
+done
+
+# A terminal that goes away while SIGHUP is ignored: the end of input counts
+# as a hang-up and the program ends instead of spinning on it.
+log="$WORK/gone.log"
+run_in_pane tmux-256color "$WORK" "$TOOLS_DIR/keyprobe $log ignore-hangup"
 wait_for_text "keyprobe ready"
-kill -TERM "$(sed -n 's/^pid //p' "$log")"
-wait_for_text "[exit 143]"
-expect_terminal_restored
+pid=$(sed -n 's/^pid //p' "$log")
+T kill-server
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+wait_until "the program to end after its terminal went" gone
 echo "keys: ok"

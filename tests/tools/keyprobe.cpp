@@ -2,10 +2,13 @@
 // handler, and logs every key byte and mouse report it receives, one line
 // each, to the file named by its argument. Shows "keyprobe ready" once the
 // mouse handler is installed, with all 256 characters on rows 3 to 6; the
-// key 'q' ends it with status 0.
+// key 'q' ends it with status 0. With "ignore-hangup" after the log's name
+// it ignores SIGHUP, so that only the input can tell that the terminal went.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
@@ -33,11 +36,12 @@ void Say(int row, const std::string& text, uint8_t attr) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: keyprobe LOG\n");
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: keyprobe LOG [ignore-hangup]\n");
     return 2;
   }
   platform::StartTerminal();
+  if (argc == 3 && std::strcmp(argv[2], "ignore-hangup") == 0) std::signal(SIGHUP, SIG_IGN);
   log_file = std::fopen(argv[1], "w");
   if (log_file == nullptr) platform::Exit(2);
   Log("pid " + std::to_string(getpid()));
