@@ -76,13 +76,24 @@ wait_until "the update in the output" grep -qF "keys 1" "$WORK/output"
 T pipe-pane
 size=$(wc -c <"$WORK/output")
 ((size < 200)) || fail "one key's update took $size bytes"
+# The console's cursor: its place, and its shapes as DECSCUSR and visibility.
+[[ $(pane_format '#{cursor_x},#{cursor_y},#{cursor_flag}') == 0,1,1 ]] || fail "cursor not at row 2, column 1"
+T pipe-pane -O "cat >'$WORK/shapes'"
+T send-keys i
+wait_until "the block cursor" grep -qF $'\e[1 q' "$WORK/shapes"
+T send-keys h
+wait_until "the cursor hidden" test "$(pane_format '#{cursor_flag}')" == 0
+T send-keys n
+wait_until "the underline cursor" grep -qF $'\e[3 q' "$WORK/shapes"
+[[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "cursor not shown again"
+T pipe-pane
 T resize-window -x 60 -y 20
 wait_for_text "needs a terminal of 80x25; this one is 60x20"
 T send-keys b
 T resize-window -x 80 -y 25
 wait_for_text "keyprobe ready"
-wait_for_lines "$log" 4
-[[ $(sed -n 4p "$log") == "key 98 shift 0" ]] || fail "the key typed on the small terminal was not held"
+wait_for_lines "$log" 7
+[[ $(sed -n 7p "$log") == "key 98 shift 0" ]] || fail "the key typed on the small terminal was not held"
 T send-keys q
 wait_for_text "[exit 0]"
 expect_terminal_restored

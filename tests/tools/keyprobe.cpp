@@ -2,7 +2,8 @@
 // handler, and logs every key byte and mouse report it receives, one line
 // each, to the file named by its argument. Shows "keyprobe ready" once the
 // mouse handler is installed, with all 256 characters on rows 3 to 6; the
-// key 'q' ends it with status 0. With "ignore-hangup" after the log's name
+// key 'q' ends it with status 0; 'i', 'h' and 'n' give the cursor the
+// insert, hidden and normal shapes. With "ignore-hangup" after the log's name
 // it ignores SIGHUP, so that only the input can tell that the terminal went.
 #include <unistd.h>
 
@@ -59,5 +60,8 @@ int main(int argc, char** argv) {
     Log(line + " shift " + std::to_string(platform::ShiftState()));
     Say(1, "keys " + std::to_string(++keys) + "   ", 0x07);
     if (key == 'q') platform::Exit(0);
+    if (key == 'i') platform::SetCursorShape(4, 7);
+    if (key == 'h') platform::SetCursorShape(0x20, 0);
+    if (key == 'n') platform::SetCursorShape(6, 7);
   }
 }
