@@ -30,6 +30,19 @@ void SetMtime(const std::string& path, time_t seconds, long nanoseconds) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// The process's read and write system calls so far (0 when the kernel does
+// not count them).
+void IoCalls(long& reads, long& writes) {
+  reads = writes = 0;
+  std::ifstream in("/proc/self/io");
+  std::string key;
+  long value;
+  while (in >> key >> value) {
+    if (key == "syscr:") reads = value;
+    if (key == "syscw:") writes = value;
+  }
+}
+
 struct timespec Mtime(const std::string& path) {
   struct stat st {};
   stat(path.c_str(), &st);
@@ -68,12 +81,25 @@ TEST_F(FileUtilTest, CopyKeepsBytesAndDate) {
   chmod("RQC.HLP", 0444);  // a read-only source can be copied
   SetMtime("RQC.HLP", 820000000, 500000000);
   mkdir("help", 0777);
-  for (std::size_t free_block : {std::size_t{1} << 20, std::size_t{65520}, std::size_t{4096}}) {
-    SCOPED_TRACE(free_block);
-    platform::headless::SetLargestFreeBlock(free_block);
+  // The transfer buffer is the largest free block, 65520 bytes at most.
+  struct Case {
+    std::size_t free_block;
+    long blocks;
+  } cases[] = {{std::size_t{1} << 20, 2}, {65520, 2}, {4096, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.free_block);
+    platform::headless::SetLargestFreeBlock(c.free_block);
     Write("help/rqc.hlp", std::string(200000, 'z'));  // replaced, not overwritten in place
+    long reads0, writes0, reads1, writes1, reads2, writes2;
+    IoCalls(reads0, writes0);
+    IoCalls(reads1, writes1);  // what reading the counters costs
     table::CopyFile("RQC.HLP", "HELP\\RQC.HLP");
+    IoCalls(reads2, writes2);
     ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+    if (reads0 > 0) {
+      EXPECT_EQ((reads2 - reads1) - (reads1 - reads0), c.blocks);
+      EXPECT_EQ(writes2 - writes1, c.blocks);
+    }
     EXPECT_EQ(Contents("help/rqc.hlp"), data);
     EXPECT_EQ(Mtime("help/rqc.hlp").tv_sec, 820000000);
     EXPECT_EQ(Mtime("help/rqc.hlp").tv_nsec, 500000000);

@@ -274,16 +274,12 @@ int CloseFile(FileHandle handle) {
 
 int ReadFile(FileHandle handle, void* data, std::size_t count, std::size_t& done) {
   done = 0;
-  auto* bytes = static_cast<char*>(data);
-  while (done < count) {
-    ssize_t n = read(handle, bytes + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosCode(errno, false);
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  ssize_t n;
+  do {
+    n = read(handle, data, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return DosCode(errno, false);
+  done = static_cast<std::size_t>(n);
   return 0;
 }
 

@@ -166,8 +166,9 @@ int OpenFile(const std::string& name, bool for_writing, FileHandle& handle);
 // Creates a file for reading and writing, emptying any file of that name.
 int CreateFile(const std::string& name, FileHandle& handle);
 int CloseFile(FileHandle handle);
-// Sequential transfers from the file position; done counts the bytes moved
-// (a read stops early only at the end of the file, a write only on error).
+// Sequential transfers from the file position; done counts the bytes moved.
+// A read is one read of the file, which comes back short only at the end of
+// an ordinary file; a write stops early only on error.
 int ReadFile(FileHandle handle, void* data, std::size_t count, std::size_t& done);
 int WriteFile(FileHandle handle, const void* data, std::size_t count, std::size_t& done);
 int SeekFile(FileHandle handle, int64_t offset);
