@@ -46,16 +46,19 @@ std::deque<DecodedInput> held_keys;  // typed while the terminal is too small
 
 bool mouse_capable = false;
 bool mouse_on = false;
-// Button-event tracking (press, release, motion with a button down) in
-// the SGR encoding.
-constexpr char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";
-// Both of them off again.
-constexpr char kMouseOff[] = "\x1b[?1002l\x1b[?1006l";
+constexpr char kMouseOn[] =
+    "\x1b[?1002h"   // report presses, releases and motion with a button down
+    "\x1b[?1006h";  // as SGR reports: button and cell in decimal, release distinct
+constexpr char kMouseOff[] =
+    "\x1b[?1002l"   // no more mouse reports
+    "\x1b[?1006l";  // and the default report encoding again
 
 // Written by a crash signal's handler, which may do nothing that is not
 // async-signal-safe: prepared at start-up.
 char crash_restore[512];
 std::size_t crash_restore_length = 0;
+char crash_shape_reset[64];  // written only when the cursor's shape was changed
+std::size_t crash_shape_reset_length = 0;
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -78,6 +81,7 @@ void OnResize(int) { resized = 1; }
 
 void OnCrash(int sig) {
   ssize_t ignored = write(STDOUT_FILENO, crash_restore, crash_restore_length);
+  if (ScreenShapeChanged()) ignored = write(STDOUT_FILENO, crash_shape_reset, crash_shape_reset_length);
   (void)ignored;
   tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
   raise(sig);  // the default action now, thanks to SA_RESETHAND
@@ -103,9 +107,11 @@ void PrepareCrashRestore() {
   AppendTerminfo(bytes, "cnorm");  // cursor visible
   AppendTerminfo(bytes, "sgr0");   // attributes off
   if (mouse_capable) bytes += kMouseOff;
-  bytes += ScreenShapeReset();
   crash_restore_length = std::min(bytes.size(), sizeof crash_restore);
   std::memcpy(crash_restore, bytes.data(), crash_restore_length);
+  std::string shape = ScreenShapeReset();
+  crash_shape_reset_length = std::min(shape.size(), sizeof crash_shape_reset);
+  std::memcpy(crash_shape_reset, shape.data(), crash_shape_reset_length);
 }
 
 // ---- Start-up checks ------------------------------------------------------------
@@ -193,15 +199,13 @@ void Pump(int timeout_ms) {
   if (state != State::kOn || terminal_gone) return;
   uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms > 0 ? timeout_ms : 0);
   for (;;) {
-    if (resized) {
-      FollowResize();
-      if (!ScreenTooSmall()) {
-        while (!held_keys.empty()) {
-          Queue(held_keys.front());
-          held_keys.pop_front();
-        }
-        if (!KeyQueueEmpty()) return;
+    if (resized) FollowResize();
+    if (!held_keys.empty() && !ScreenTooSmall()) {
+      while (!held_keys.empty()) {
+        Queue(held_keys.front());
+        held_keys.pop_front();
       }
+      return;
     }
     if (pending_signal != 0) return;
     if (!ReadAvailable()) {
@@ -244,7 +248,7 @@ void Shutdown() {
   std::string restore;
   if (mouse_on) restore += kMouseOff;
   mouse_on = false;
-  restore += ScreenShapeReset();
+  if (ScreenShapeChanged()) restore += ScreenShapeReset();
   std::string picture = ScreenFinalPicture();
   if (!terminal_gone) WriteTerminal(restore);
   endwin();

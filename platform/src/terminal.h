@@ -32,7 +32,9 @@ void ScreenShow();
 void ScreenResized();
 // The terminal is smaller than the 80x25 screen (a notice shows instead).
 bool ScreenTooSmall();
-// What puts the cursor's shape back as the terminal had it.
+// Whether the cursor's shape was set (safe to ask in a signal handler), and
+// what puts it back as the terminal had it.
+bool ScreenShapeChanged();
 std::string ScreenShapeReset();
 // The last picture for the terminal's normal screen after curses ended: the
 // cell array's rows and the cursor where the console left it.

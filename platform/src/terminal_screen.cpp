@@ -5,6 +5,7 @@
 #include <curses.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,7 @@ bool notice_shown = false;
 
 enum class Shape { kUnknown, kHidden, kUnderline, kBlock };
 Shape shape_sent = Shape::kUnknown;  // what the terminal was last told
-bool shape_changed = false;          // the terminal's own shape was replaced
+volatile std::sig_atomic_t shape_changed = 0;  // the terminal's own shape was replaced
 
 bool TooSmall() { return LINES < kRows || COLS < kColumns; }
 
@@ -179,29 +180,29 @@ void SendShape(Shape shape) {
   }
   if (!bytes.empty()) {
     WriteTerminal(bytes);
-    shape_changed = true;
+    shape_changed = 1;
   }
 }
 
 // The SGR of a text attribute for writing outside curses.
 void AppendAttr(std::string& out, uint8_t attr) {
   int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  AppendTerminfo(out, "sgr0");
+  AppendTerminfo(out, "sgr0");  // attributes off
   if (depth == ColourDepth::kNone) {
-    if (fg & 8) AppendTerminfo(out, "bold");
-    if (bg != 0) AppendTerminfo(out, "rev");
+    if (fg & 8) AppendTerminfo(out, "bold");  // bright text
+    if (bg != 0) AppendTerminfo(out, "rev");  // any background as reverse video
   } else {
     int curses_fg = kCursesColour[fg & 7];
     if (fg & 8) {
       if (depth == ColourDepth::kSixteen)
         curses_fg += 8;
       else
-        AppendTerminfo(out, "bold");
+        AppendTerminfo(out, "bold");  // bright foreground on eight colours
     }
-    AppendTerminfo(out, "setaf", curses_fg);
-    AppendTerminfo(out, "setab", kCursesColour[bg]);
+    AppendTerminfo(out, "setaf", curses_fg);          // foreground colour
+    AppendTerminfo(out, "setab", kCursesColour[bg]);  // background colour
   }
-  if (attr & 0x80) AppendTerminfo(out, "blink");
+  if (attr & 0x80) AppendTerminfo(out, "blink");  // blinking text
 }
 
 void AppendGlyph(std::string& out, uint8_t ch) {
@@ -276,12 +277,13 @@ void ScreenShow() {
   doupdate();
 }
 
+bool ScreenShapeChanged() { return shape_changed != 0; }
+
 std::string ScreenShapeReset() {
   std::string bytes;
-  if (!shape_changed) return bytes;
   if (HasTerminfo("Ss")) {
     if (HasTerminfo("Se"))
-      AppendTerminfo(bytes, "Se");
+      AppendTerminfo(bytes, "Se");  // the terminal's own cursor shape
     else
       bytes = "\x1b[0 q";  // the terminal's own cursor shape
   } else if (IsLinuxConsole()) {
@@ -297,13 +299,13 @@ std::string ScreenFinalPicture() {
   int rows = LINES < kRows ? LINES : kRows;
   int cols = COLS < kColumns ? COLS : kColumns;
   std::string out;
-  AppendTerminfo(out, "sgr0");
-  AppendTerminfo(out, "clear");
+  AppendTerminfo(out, "sgr0");   // attributes off
+  AppendTerminfo(out, "clear");  // blank screen, cursor home
   for (int r = 0; r < rows; ++r) {
     int last = cols - 1;
     while (last >= 0 && Plain(cells[r * kColumns + last])) --last;
     if (last < 0) continue;
-    AppendTerminfo(out, "cup", r, 0);
+    AppendTerminfo(out, "cup", r, 0);  // to the row's first column
     int attr = -1;
     for (int c = 0; c <= last; ++c) {
       Cell cell = cells[r * kColumns + c];
@@ -313,8 +315,9 @@ std::string ScreenFinalPicture() {
       }
       AppendGlyph(out, cell.ch);
     }
-    AppendTerminfo(out, "sgr0");  // no colour for what the terminal adds at the line's end
+    AppendTerminfo(out, "sgr0");  // attributes off: no colour in what the terminal adds after the row
   }
+  // The cursor where the console left it.
   AppendTerminfo(out, "cup", cursor_row < rows ? cursor_row : rows - 1,
                  cursor_col < cols ? cursor_col : cols - 1);
   return out;
