@@ -250,6 +250,10 @@ TEST_F(DbfTest, DamagedHeadersAreRefused) {
   Spec fields_past_record{one, {}};
   fields_past_record.record_length = 10;  // no room for the flag byte
   Spec bad_type{{Def("NAME", 'C', 10), Def("WHAT", 'X', 2)}, {}};
+  // A count whose end-of-file position (count + 1) is no record number.
+  Bytes huge_count = Dbf3(Spec{one, {}});
+  huge_count[4] = huge_count[5] = huge_count[6] = 0xFF;
+  huge_count[7] = 0x7F;
 
   struct Case {
     const char* what;
@@ -264,6 +268,7 @@ TEST_F(DbfTest, DamagedHeadersAreRefused) {
       {"record length 0", Dbf3(zero_record), 210, "T.DBF is not a dBASE database."},
       {"fields past the record", Dbf3(fields_past_record), 210, "T.DBF is not a dBASE database."},
       {"type X", Dbf3(bad_type), 211, "Field: WHAT [X] in T.DBF is not a valid field type."},
+      {"2^31 - 1 records", huge_count, 210, "T.DBF is not a dBASE database."},
       {"65 bytes", Bytes(65, 0x03), 100, "Error reading T.DBF"},
   };
   for (const auto& c : cases) {
@@ -385,6 +390,27 @@ TEST_F(DbfTest, ClosingWritesOnlyWhatIsDue) {
   std::copy(r6.begin(), r6.end(), want.begin() + static_cast<long>(end));
   want[end + 5] = 0x1A;
   EXPECT_EQ(ReadBytes("T.DBF"), want);
+}
+
+TEST_F(DbfTest, AppendStopsAtTheMostRecords) {
+  Spec spec{{Def("NAME", 'C', 4)}, {" r001"}};
+  Bytes b = Dbf3(spec);
+  b[4] = 0xFE;  // 2^31 - 2 records claimed: the most there can be
+  b[5] = b[6] = 0xFF;
+  b[7] = 0x7F;
+  WriteBytes("T.DBF", b);
+  table::DbfFile dbf;
+  dbf.file_name = "T.DBF";
+  table::OpenDbf(dbf);
+  ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  EXPECT_EQ(dbf.record_count, 0x7FFFFFFE);
+  table::AppendDbfRecord(dbf);
+  EXPECT_EQ(errors::ErrorCode, 101);
+  EXPECT_EQ(errors::ErrorMessage, "File:  T.DBF [Replace/Append/PutDbfRecord]");
+  EXPECT_EQ(dbf.record_count, 0x7FFFFFFE);
+  EXPECT_EQ(dbf.state, table::kDbfClean);
+  table::CloseDbf(dbf);
+  EXPECT_EQ(ReadBytes("T.DBF"), b);
 }
 
 TEST_F(DbfTest, CommitWritesTheHeaderAndStaysOpen) {

@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t kHeaderBlock = 4130;
 constexpr std::size_t kMaxFields = 128;
 constexpr std::size_t kDbase2HeaderLength = 521;
+// The most records a table may have: the end-of-file position, one past the
+// last record, must still be a signed 32-bit record number.
+constexpr uint32_t kMaxRecords = 0x7FFFFFFE;
 
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -145,9 +148,10 @@ void OpenDbf(DbfFile& dbf) {
   } else if (version == 0x03 || version == 0x83 || version == 0x8B) {
     dbf.dbase2 = false;
     dbf.has_memo = version != 0x03;
-    dbf.record_count = static_cast<int32_t>(Long(block.data() + 4));
+    uint32_t count = Long(block.data() + 4);
+    dbf.record_count = static_cast<int32_t>(count <= kMaxRecords ? count : 0);
     dbf.header_length = Word(block.data() + 8);
-    if (dbf.header_length > got) {
+    if (dbf.header_length > got || count > kMaxRecords) {
       RefuseOpen(dbf, 210, not_dbase);
       return;
     }
@@ -249,6 +253,10 @@ void GetDbfRecord(DbfFile& dbf, int32_t n) {
 
 void PutDbfRecord(DbfFile& dbf, int32_t n) {
   bool appending = n > dbf.record_count;
+  if (appending && static_cast<uint32_t>(dbf.record_count) >= kMaxRecords) {
+    errors::RaiseError(101, "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]");
+    return;
+  }
   if (appending) {
     n = dbf.record_count + 1;
     dbf.record_count = n;
