@@ -432,6 +432,14 @@ TEST_F(DbfTest, CommitWritesTheHeaderAndStaysOpen) {
   EXPECT_EQ(b.size(), 65u + 10 + 1);
   table::CloseDbf(dbf);
   EXPECT_EQ(ReadBytes("T.DBF"), b);
+
+  // A device that cannot be forced to disk.
+  platform::FileHandle null;
+  ASSERT_EQ(platform::OpenFile("/dev/null", true, null), 0);
+  table::FlushFile(null);
+  EXPECT_NE(errors::ErrorCode, 0);
+  EXPECT_EQ(errors::ErrorMessage, "Unable to flush file [FlushFile]");
+  platform::CloseFile(null);
 }
 
 // A dBASE II table: count at 1-2, date at 3-5, record length at 6-7,
