@@ -62,5 +62,8 @@ void ResetConsole();
 void ResetExitChain();
 // Runs the chained end-of-program steps if they have not run yet.
 void RunExitSteps();
+// The same from an atexit handler, for a program that calls exit() itself:
+// an Exit from one of the steps then ends the process at once.
+void RunExitStepsAtExit();
 
 }  // namespace platform::detail

@@ -59,11 +59,14 @@ constexpr Territory kTerritories[] = {
     {"SY", 963}, {"IQ", 964}, {"KW", 965}, {"SA", 966}, {"AE", 971}, {"IL", 972}, {"QA", 974},
 };
 
+// Never destroyed: the steps may still run from an atexit handler after the
+// program's static objects are gone.
 std::vector<ExitStep>& ExitSteps() {
-  static std::vector<ExitStep> steps;
-  return steps;
+  static auto* steps = new std::vector<ExitStep>;
+  return *steps;
 }
 bool exit_steps_ran = false;
+bool inside_exit = false;  // the steps run from an atexit handler
 
 }  // namespace
 
@@ -132,6 +135,7 @@ void Exit(int status) {
   detail::RunExitSteps();
   if (detail::backend != nullptr && detail::backend->shutdown != nullptr) detail::backend->shutdown();
   if (detail::backend != nullptr && detail::backend->end != nullptr) detail::backend->end(status);
+  if (inside_exit) _exit(status);  // exit() is already running: it must not be entered again
   std::exit(status);
 }
 
@@ -140,6 +144,11 @@ namespace detail {
 void ResetExitChain() {
   ExitSteps().clear();
   exit_steps_ran = false;
+}
+
+void RunExitStepsAtExit() {
+  inside_exit = true;
+  RunExitSteps();
 }
 
 void RunExitSteps() {

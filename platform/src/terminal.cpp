@@ -256,7 +256,11 @@ void Shutdown() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes);
 }
 
-void AtExit() { Shutdown(); }
+// exit() from anywhere still runs the end-of-program steps, then restores.
+void AtExit() {
+  RunExitStepsAtExit();
+  Shutdown();
+}
 
 Backend terminal_backend{};
 
