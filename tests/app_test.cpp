@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "app/app.h"
+#include "scratch_dir.h"
 #include "table/table.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"
@@ -114,23 +113,10 @@ TEST_F(Program, RunEndsWithStatusZeroOnTheBanner) {
   EXPECT_EQ(CursorRow(), 15);
 }
 
-// A working directory of its own for the test, removed afterwards.
+// A working directory of its own for the test.
 class ProgramInDirectory : public Program {
  protected:
-  void SetUp() override {
-    Program::SetUp();
-    old_dir_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rqcfg-app-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path old_dir_, dir_;
+  testing_support::ScratchDir scratch_;
 };
 
 TEST_F(ProgramInDirectory, StoredVersionShowsOnTheTitleLine) {
@@ -167,7 +153,7 @@ TEST_F(ProgramInDirectory, StoredVersionShowsOnTheTitleLine) {
 TEST_F(ProgramInDirectory, NoVersionTableLeavesTheFixedTitleAndWritesNothing) {
   app::LoadAndInitialize();
   EXPECT_EQ(Row(25).substr(0, 20), "RQCFG            -- ");
-  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));
 }
 
 }  // namespace

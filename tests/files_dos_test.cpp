@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -21,18 +22,11 @@ void Touch(const std::string& path, const std::string& text = "x") {
 class DosNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rqcfg-files-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     unsetenv("RQCFG_DRIVE_C");
     unsetenv("RQCFG_DRIVE_Q");
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir("/"), 0);
-    std::string cmd = "chmod -R u+w '" + dir_ + "'; rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-  std::string dir_;
+  testing_support::ScratchDir scratch_;
+  std::string dir_ = scratch_.Path();
 };
 
 TEST_F(DosNamesTest, ComponentsMatchIgnoringCaseThroughEveryLevel) {

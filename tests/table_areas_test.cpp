@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "errors/errors.h"
+#include "scratch_dir.h"
 #include "platform/headless.h"
 #include "table/table.h"
 
@@ -74,15 +75,8 @@ void MakeNames(const std::string& file, int records) {
 class AreasTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rqcfg-areas-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    platform::headless::Start();
-    errors::InitCore();
+    testing_support::StartCoreWithoutTrapping();
     table::InitTables();
-    errors::TrapErrors = false;
-    errors::ErrorCode = 0;
-    errors::ErrorMessage.clear();
     mkdir("CTL", 0777);
     table::FieldDef ver[] = {Def("NUM", 'N', 5, 2)};
     table::FieldDef gset[] = {Def("PROGPATH", 'C', 45), Def("ULOGPATH", 'C', 45),
@@ -95,9 +89,6 @@ class AreasTest : public ::testing::Test {
   }
   void TearDown() override {
     table::CloseAllAreas();
-    ASSERT_EQ(chdir("/"), 0);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   void ExpectError(uint16_t code, const std::string& message) {
     EXPECT_EQ(errors::ErrorCode, code);
@@ -106,7 +97,8 @@ class AreasTest : public ::testing::Test {
     errors::ErrorMessage.clear();
   }
   std::string Path(const std::string& rest) { return platform::FullPath(".") + "/" + rest; }
-  std::string dir_;
+  testing_support::ScratchDir scratch_;
+  std::string dir_ = scratch_.Path();
 };
 
 TEST_F(AreasTest, SelectTakesTheFirstFreeAreaAndRefusesOthers) {

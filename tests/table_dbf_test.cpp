@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "errors/errors.h"
+#include "scratch_dir.h"
 #include "platform/headless.h"
 #include "table/table.h"
 
@@ -76,21 +77,10 @@ Bytes Dbf3(const Spec& spec) {
 class DbfTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rqcfg-dbf-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    platform::headless::Start();
-    errors::InitCore();
-    errors::TrapErrors = false;
-    errors::ErrorCode = 0;
-    errors::ErrorMessage.clear();
+    testing_support::StartCoreWithoutTrapping();
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir("/"), 0);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-  std::string dir_;
+  testing_support::ScratchDir scratch_;
+  std::string dir_ = scratch_.Path();
 };
 
 table::FieldDef Def(const std::string& name, char type, uint8_t width, uint8_t decimals = 0) {

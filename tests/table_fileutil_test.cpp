@@ -11,6 +11,7 @@
 #include <string>
 
 #include "errors/errors.h"
+#include "scratch_dir.h"
 #include "platform/headless.h"
 #include "table/table.h"
 
@@ -52,26 +53,15 @@ struct timespec Mtime(const std::string& path) {
 class FileUtilTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rqcfg-util-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    platform::headless::Start();
-    errors::InitCore();
-    errors::TrapErrors = false;
-    errors::ErrorCode = 0;
-    errors::ErrorMessage.clear();
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir("/"), 0);
-    std::string cmd = "chmod -R u+w '" + dir_ + "'; rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    testing_support::StartCoreWithoutTrapping();
   }
   void ExpectError(uint16_t code, const std::string& message) {
     EXPECT_EQ(errors::ErrorCode, code);
     EXPECT_EQ(errors::ErrorMessage, message);
     errors::ErrorCode = 0;
   }
-  std::string dir_;
+  testing_support::ScratchDir scratch_;
+  std::string dir_ = scratch_.Path();
 };
 
 TEST_F(FileUtilTest, CopyKeepsBytesAndDate) {

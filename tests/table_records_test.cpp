@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "errors/errors.h"
+#include "scratch_dir.h"
 #include "platform/headless.h"
 #include "table/table.h"
 
@@ -48,19 +49,10 @@ table::FieldDef Def(char type, uint8_t width, uint8_t decimals = 0) {
 class RecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/rqcfg-records-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    platform::headless::Start();
-    errors::InitCore();
-    errors::TrapErrors = false;
-    errors::ErrorCode = 0;
+    testing_support::StartCoreWithoutTrapping();
   }
   void TearDown() override {
     table::CloseAllAreas();
-    ASSERT_EQ(chdir("/"), 0);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
 
   // A one-field table holding one record with the given field text, open in
@@ -101,7 +93,8 @@ class RecordsTest : public ::testing::Test {
     return all.substr(66, width);
   }
 
-  std::string dir_;
+  testing_support::ScratchDir scratch_;
+  std::string dir_ = scratch_.Path();
   Bytes buffer_;
   bool short_member_ = false;
 };

@@ -6,7 +6,9 @@ set -euo pipefail
 
 : "${TEST_TMP:?}" "${TOOLS_DIR:?}"
 export LC_ALL=C.UTF-8
-SOCKET="rqcfg-e2e-$(basename "$0" .sh)-$$"
+SOCKET_BASE="rqcfg-e2e-$(basename "$0" .sh)-$$"
+SOCKET="$SOCKET_BASE-0"
+RUNS=0
 WORK="$TEST_TMP/$(basename "$0" .sh)-$$"
 rm -rf "$WORK"
 mkdir -p "$WORK"
@@ -27,7 +29,11 @@ T() { tmux -L "$SOCKET" "$@"; }
 # ends the pane shows "[exit N]" and the terminal's modes go to $WORK/stty.
 run_in_pane() {
   local term=$1 dir=$2 command=$3
+  # Each run gets a server of its own: a killed server may still hold its
+  # socket for a moment, and a client that reaches it then sees it die.
   T kill-server 2>/dev/null || true
+  RUNS=$((RUNS + 1))
+  SOCKET="$SOCKET_BASE-$RUNS"
   rm -f "$WORK/stty"
   T -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 -c "$dir" \
     "env TERM=$term LC_ALL=C.UTF-8 sh -c '$command; echo \"[exit \$?]\"; stty -a >\"$WORK/stty\"; exec sleep 86400'"
