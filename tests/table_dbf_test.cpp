@@ -34,7 +34,7 @@ void Append(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end
 
 // A dBASE III table made by hand: descriptors from the definitions, the
 // header's lengths computed unless given.
-struct Spec {
+struct TableImage {
   std::vector<table::FieldDef> fields;
   std::vector<std::string> records;  // flag byte included
   int record_length = -1;
@@ -44,16 +44,16 @@ struct Spec {
   bool eof_byte = true;
 };
 
-Bytes Dbf3(const Spec& spec) {
+Bytes Dbf3(const TableImage& image) {
   Bytes b(32, 0);
-  b[0] = spec.version;
+  b[0] = image.version;
   b[1] = 95;
   b[2] = 7;
   b[3] = 26;
-  uint32_t count = static_cast<uint32_t>(spec.records.size());
+  uint32_t count = static_cast<uint32_t>(image.records.size());
   for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(count >> (8 * i));
   int reclen = 1;
-  for (const auto& f : spec.fields) {
+  for (const auto& f : image.fields) {
     Bytes d(32, 0);
     for (std::size_t i = 0; i < f.name.size() && i < 11; ++i) d[i] = static_cast<uint8_t>(f.name[i]);
     d[11] = static_cast<uint8_t>(f.type);
@@ -62,15 +62,15 @@ Bytes Dbf3(const Spec& spec) {
     b.insert(b.end(), d.begin(), d.end());
     reclen += f.width;
   }
-  if (spec.terminator) b.push_back(0x0D);
-  int hlen = spec.header_length >= 0 ? spec.header_length : static_cast<int>(b.size());
-  if (spec.record_length >= 0) reclen = spec.record_length;
+  if (image.terminator) b.push_back(0x0D);
+  int hlen = image.header_length >= 0 ? image.header_length : static_cast<int>(b.size());
+  if (image.record_length >= 0) reclen = image.record_length;
   b[8] = static_cast<uint8_t>(hlen);
   b[9] = static_cast<uint8_t>(hlen >> 8);
   b[10] = static_cast<uint8_t>(reclen);
   b[11] = static_cast<uint8_t>(reclen >> 8);
-  for (const auto& r : spec.records) Append(b, r);
-  if (spec.eof_byte) b.push_back(0x1A);
+  for (const auto& r : image.records) Append(b, r);
+  if (image.eof_byte) b.push_back(0x1A);
   return b;
 }
 
@@ -226,22 +226,22 @@ TEST_F(DbfTest, CreateFailureNamesTheFile) {
 TEST_F(DbfTest, DamagedHeadersAreRefused) {
   const std::vector<table::FieldDef> one = {Def("NAME", 'C', 10)};
   std::vector<table::FieldDef> many(129, Def("A", 'C', 1));
-  Spec not_dbase{one, {}};
+  TableImage not_dbase{one, {}};
   not_dbase.version = 0x04;
-  Spec long_header{one, {}};
+  TableImage long_header{one, {}};
   long_header.header_length = 500;
-  Spec no_terminator{one, {" abcdefghij"}};
+  TableImage no_terminator{one, {" abcdefghij"}};
   no_terminator.terminator = false;
   no_terminator.eof_byte = false;
   no_terminator.header_length = 64;
-  Spec too_many{many, {}};
-  Spec zero_record{one, {}};
+  TableImage too_many{many, {}};
+  TableImage zero_record{one, {}};
   zero_record.record_length = 0;
-  Spec fields_past_record{one, {}};
+  TableImage fields_past_record{one, {}};
   fields_past_record.record_length = 10;  // no room for the flag byte
-  Spec bad_type{{Def("NAME", 'C', 10), Def("WHAT", 'X', 2)}, {}};
+  TableImage bad_type{{Def("NAME", 'C', 10), Def("WHAT", 'X', 2)}, {}};
   // A count whose end-of-file position (count + 1) is no record number.
-  Bytes huge_count = Dbf3(Spec{one, {}});
+  Bytes huge_count = Dbf3(TableImage{one, {}});
   huge_count[4] = huge_count[5] = huge_count[6] = 0xFF;
   huge_count[7] = 0x7F;
 
@@ -284,10 +284,10 @@ TEST_F(DbfTest, DamagedHeadersAreRefused) {
 TEST_F(DbfTest, OddButLegalTablesOpen) {
   // The terminator before the header length with padding after it, no end
   // byte, a zero date, stray bytes after the records.
-  Spec spec{{Def("NAME", 'C', 4)}, {" abcd", "*efgh"}};
-  spec.header_length = 80;
-  spec.eof_byte = false;
-  Bytes b = Dbf3(spec);
+  TableImage image{{Def("NAME", 'C', 4)}, {" abcd", "*efgh"}};
+  image.header_length = 80;
+  image.eof_byte = false;
+  Bytes b = Dbf3(image);
   b[1] = b[2] = b[3] = 0;
   b.insert(b.begin() + 65, 80 - 65, 0);
   Append(b, "garbage");
@@ -307,8 +307,8 @@ TEST_F(DbfTest, OddButLegalTablesOpen) {
 }
 
 TEST_F(DbfTest, RecordNumbersOutsideTheTableAndShortReads) {
-  Spec spec{{Def("NAME", 'C', 4)}, {" abcd", " efgh"}};
-  Bytes b = Dbf3(spec);
+  TableImage image{{Def("NAME", 'C', 4)}, {" abcd", " efgh"}};
+  Bytes b = Dbf3(image);
   b[4] = 3;           // the header claims a third record
   b.pop_back();       // and the file ends inside it
   Append(b, " ij");
@@ -331,8 +331,8 @@ TEST_F(DbfTest, RecordNumbersOutsideTheTableAndShortReads) {
 }
 
 TEST_F(DbfTest, ClosingWritesOnlyWhatIsDue) {
-  Spec spec{{Def("NAME", 'C', 4)}, {" r001", " r002", " r003", " r004", " r005"}};
-  const Bytes original = Dbf3(spec);
+  TableImage image{{Def("NAME", 'C', 4)}, {" r001", " r002", " r003", " r004", " r005"}};
+  const Bytes original = Dbf3(image);
   platform::headless::SetDate(2026, 3, 4);
 
   // Only read: not a byte changes.
@@ -383,8 +383,8 @@ TEST_F(DbfTest, ClosingWritesOnlyWhatIsDue) {
 }
 
 TEST_F(DbfTest, AppendStopsAtTheMostRecords) {
-  Spec spec{{Def("NAME", 'C', 4)}, {" r001"}};
-  Bytes b = Dbf3(spec);
+  TableImage image{{Def("NAME", 'C', 4)}, {" r001"}};
+  Bytes b = Dbf3(image);
   b[4] = 0xFE;  // 2^31 - 2 records claimed: the most there can be
   b[5] = b[6] = 0xFF;
   b[7] = 0x7F;
@@ -404,8 +404,8 @@ TEST_F(DbfTest, AppendStopsAtTheMostRecords) {
 }
 
 TEST_F(DbfTest, CommitWritesTheHeaderAndStaysOpen) {
-  Spec spec{{Def("NAME", 'C', 4)}, {" r001"}};
-  WriteBytes("T.DBF", Dbf3(spec));
+  TableImage image{{Def("NAME", 'C', 4)}, {" r001"}};
+  WriteBytes("T.DBF", Dbf3(image));
   table::DbfFile dbf;
   dbf.file_name = "T.DBF";
   table::OpenDbf(dbf);

@@ -2,6 +2,8 @@
 // dimensional edges, the growing animation and the state a box leaves.
 #include <gtest/gtest.h>
 
+#include "toolkit_fixture.h"
+
 #include <string>
 #include <vector>
 
@@ -59,14 +61,10 @@ void ExpectScreen(const Expected& e) {
   }
 }
 
-class BoxTest : public ::testing::Test {
+class BoxTest : public testing_support::Toolkit {
  protected:
   void SetUp() override {
-    headless::Start();
-    errors::InitCore();
-    ui::InitScreen();
-    ui::InitWindows();
-    ui::InitMouse();
+    Toolkit::SetUp();
     for (int row = 1; row <= 25; ++row) ui::PutText(std::string(80, '.'), row, 1, 7);
     ui::SetColors(15, 1, 15, 1);  // standard attribute 31
   }

@@ -1,6 +1,8 @@
 // Saving and restoring screen rectangles, and the window stack.
 #include <gtest/gtest.h>
 
+#include "toolkit_fixture.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -37,14 +39,10 @@ void Scribble() {
   for (int row = 1; row <= 25; row += 3) ui::SayAt(1, row, std::string(80, '#'));
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public testing_support::Toolkit {
  protected:
   void SetUp() override {
-    headless::Start();
-    errors::InitCore();
-    ui::InitScreen();
-    ui::InitWindows();
-    ui::InitMouse();
+    Toolkit::SetUp();
     FillPattern(0);
   }
 };

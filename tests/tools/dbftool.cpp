@@ -60,15 +60,15 @@ void PutText(uint8_t* member, std::size_t capacity, const std::string& text) {
 int Create(const std::string& file, int argc, char** argv) {
   std::vector<table::FieldDef> defs;
   for (int i = 0; i < argc; ++i) {
-    std::string spec = argv[i];
+    std::string field = argv[i];
     table::FieldDef f;
     std::vector<std::string> parts;
     std::size_t start = 0, colon;
-    while ((colon = spec.find(':', start)) != std::string::npos) {
-      parts.push_back(spec.substr(start, colon - start));
+    while ((colon = field.find(':', start)) != std::string::npos) {
+      parts.push_back(field.substr(start, colon - start));
       start = colon + 1;
     }
-    parts.push_back(spec.substr(start));
+    parts.push_back(field.substr(start));
     if (parts.size() < 3) return 1;
     f.name = parts[0];
     f.type = parts[1].empty() ? ' ' : parts[1][0];
