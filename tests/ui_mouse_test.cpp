@@ -25,8 +25,8 @@ class MouseTest : public ::testing::Test {
     held_ = 0;
   }
 
-  // One driver report with the pointer on a cell: delivered to the handler
-  // while the program waits, then processed at the given tick.
+  // One driver report with the pointer on a cell: handed to the handler at
+  // the program's next poll for input, then processed at the given tick.
   void Report(uint16_t buttons, int col, int row, uint32_t tick = 100) {
     uint16_t mask = 1;  // moved
     for (int b = 0; b < 3; ++b) {
@@ -36,7 +36,7 @@ class MouseTest : public ::testing::Test {
     }
     held_ = buttons;
     headless::PushMouseReport(mask, buttons, (col - 1) * 8, (row - 1) * 8);
-    platform::Idle();
+    platform::KeyPressed();
     headless::SetTicks(tick);
     ui::EventWaiting();
   }

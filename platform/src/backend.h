@@ -44,8 +44,9 @@ void QueueKeyByte(uint8_t byte);
 void ClearKeyQueue();
 bool KeyQueueEmpty();
 
-// A mouse driver report: updates the driver's position and buttons and calls
-// the installed handler when its mask takes one of the conditions.
+// A mouse driver report. The next poll of the keyboard makes it the driver's
+// position and buttons and calls the installed handler when its mask takes
+// one of the conditions; one report a poll.
 void DeliverMouseReport(uint16_t mask, uint16_t buttons, int x, int y);
 void ResetMouseDriver();
 

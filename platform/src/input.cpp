@@ -16,6 +16,15 @@ namespace {
 std::deque<uint8_t> key_queue;
 uint8_t shift_flags = 0;
 
+// Mouse reports wait here for the handler. The handler keeps only the last
+// report until the program processes it, so it gets one report per poll of
+// the keyboard: a press and a release read together stay two events.
+struct MouseReport {
+  uint16_t mask, buttons;
+  int x, y;
+};
+std::deque<MouseReport> mouse_reports;
+
 struct MouseDriver {
   int buttons = 0;  // 0: no driver answered
   int x = 0, y = 0;
@@ -35,8 +44,22 @@ void CheckSignal() {
   }
 }
 
+void HandOverMouseReport() {
+  MouseReport r = mouse_reports.front();
+  mouse_reports.pop_front();
+  mouse.x = r.x;
+  mouse.y = r.y;
+  mouse.button_state = r.buttons;
+  if (mouse.handler != nullptr && (r.mask & mouse.handler_mask) != 0)
+    mouse.handler(r.mask, r.buttons, r.x, r.y);
+}
+
+// A poll (timeout 0) reads what input there is and hands the handler the
+// next mouse report; a wait returns at once while a report is due.
 void Pump(int timeout_ms) {
-  if (backend != nullptr && backend->pump != nullptr) backend->pump(timeout_ms);
+  if (mouse_reports.empty() && backend != nullptr && backend->pump != nullptr)
+    backend->pump(timeout_ms);
+  if (timeout_ms == 0 && !mouse_reports.empty()) HandOverMouseReport();
   CheckSignal();
 }
 
@@ -48,16 +71,17 @@ bool KeyQueueEmpty() { return key_queue.empty(); }
 void SetShiftFlags(uint8_t flags) { shift_flags = flags; }
 
 void DeliverMouseReport(uint16_t mask, uint16_t buttons, int x, int y) {
-  mouse.x = std::clamp(x, 0, (kColumns - 1) * 8);
-  mouse.y = std::clamp(y, mouse.min_y, mouse.max_y);
-  mouse.button_state = buttons;
-  if (mouse.handler != nullptr && (mask & mouse.handler_mask) != 0)
-    mouse.handler(mask, buttons, mouse.x, mouse.y);
+  mouse_reports.push_back(MouseReport{mask, buttons, std::clamp(x, 0, (kColumns - 1) * 8),
+                                      std::clamp(y, mouse.min_y, mouse.max_y)});
+  // Without a handler there is nobody to keep pace with: the position and
+  // buttons are simply current.
+  if (mouse.handler == nullptr) HandOverMouseReport();
 }
 
 void ResetMouseDriver() {
   bool was_reporting = mouse.handler != nullptr;
   mouse = MouseDriver{};
+  mouse_reports.clear();
   if (was_reporting && backend != nullptr && backend->mouse_reporting != nullptr)
     backend->mouse_reporting(false);
 }
@@ -73,7 +97,7 @@ bool KeyPressed() {
 }
 
 uint8_t ReadKey() {
-  while (detail::key_queue.empty()) Idle();
+  while (!KeyPressed()) Idle();
   uint8_t byte = detail::key_queue.front();
   detail::key_queue.pop_front();
   return byte;

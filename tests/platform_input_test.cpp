@@ -1,0 +1,93 @@
+// The platform's key queue and mouse driver as the layers above see them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../platform/src/backend.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace {
+
+namespace headless = platform::headless;
+
+struct Report {
+  uint16_t mask, buttons;
+  int x, y;
+};
+std::vector<Report> handled;
+void Record(uint16_t mask, uint16_t buttons, int x, int y) { handled.push_back({mask, buttons, x, y}); }
+
+class PlatformInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Start();
+    headless::SetMouseButtons(2);
+    platform::MouseReset();
+    handled.clear();
+  }
+};
+
+TEST_F(PlatformInput, ReportsReadTogetherReachTheHandlerOnePerPoll) {
+  platform::MouseSetHandler(127, Record);
+  // A press and a release that came in one read from the terminal.
+  platform::detail::DeliverMouseReport(2, 1, 72, 32);
+  platform::detail::DeliverMouseReport(4, 0, 72, 32);
+  platform::Idle();  // a wait hands nothing over, and returns at once
+  EXPECT_TRUE(handled.empty());
+  EXPECT_FALSE(platform::KeyPressed());
+  ASSERT_EQ(handled.size(), 1u);
+  EXPECT_EQ(handled[0].mask, 2);
+  uint16_t buttons;
+  int x, y;
+  platform::MouseRead(x, y, buttons);
+  EXPECT_EQ(buttons, 1);  // the driver's state follows the reports handed over
+  EXPECT_FALSE(platform::KeyPressed());
+  ASSERT_EQ(handled.size(), 2u);
+  EXPECT_EQ(handled[1].mask, 4);
+  platform::MouseRead(x, y, buttons);
+  EXPECT_EQ(buttons, 0);
+}
+
+TEST_F(PlatformInput, HandlerMaskAndPositionLimits) {
+  platform::MouseSetVerticalRange(0, 24 * 8);
+  platform::MouseSetHandler(4, Record);  // releases only
+  headless::PushMouseReport(1, 0, 900, 900);
+  headless::PushMouseReport(4, 0, 16, 8);
+  EXPECT_FALSE(platform::KeyPressed());
+  EXPECT_FALSE(platform::KeyPressed());
+  ASSERT_EQ(handled.size(), 1u);
+  EXPECT_EQ(handled[0].x, 16);
+  headless::PushMouseReport(1, 0, 900, 900);
+  EXPECT_FALSE(platform::KeyPressed());
+  uint16_t buttons;
+  int x, y;
+  platform::MouseRead(x, y, buttons);
+  EXPECT_EQ(x, 79 * 8);
+  EXPECT_EQ(y, 24 * 8);
+  platform::MouseSetHandler(0, nullptr);
+  headless::PushMouseReport(4, 0, 0, 0);
+  EXPECT_FALSE(platform::KeyPressed());
+  EXPECT_EQ(handled.size(), 1u);
+}
+
+TEST_F(PlatformInput, KeysComeInOrderAndWaitsMoveTheClock) {
+  headless::PushKey('a');
+  headless::PushExtendedKey(72);
+  headless::PushWait(3);
+  headless::PushKey('b');
+  EXPECT_EQ(platform::ReadKey(), 'a');
+  EXPECT_EQ(platform::ReadKey(), 0);
+  EXPECT_EQ(platform::ReadKey(), 72);
+  uint32_t before = platform::Ticks();
+  EXPECT_EQ(platform::ReadKey(), 'b');
+  EXPECT_EQ(platform::Ticks() - before, 3u);
+  platform::Delay(1000);  // pauses take no real time here
+  EXPECT_EQ(platform::Ticks() - before, 3u + 18u);
+}
+
+TEST_F(PlatformInput, AWaitWithNothingLeftToReadEnds) {
+  EXPECT_THROW(platform::ReadKey(), headless::InputExhausted);
+}
+
+}  // namespace
