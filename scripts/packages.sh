@@ -14,3 +14,7 @@ ensure_packages() {
     exit 1
   fi
 }
+
+# Everything the build, the tests and the fuzzer need.
+TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
+               libgtest-dev tmux python3 shapelib python3-dbfread)
