@@ -70,6 +70,12 @@ TEST_F(Program, LoadingLineCoversColumns21To57) {
   EXPECT_FALSE(errors::MouseUse);
   EXPECT_TRUE(forms::EscapeExit);
   EXPECT_FALSE(forms::RangeMessages);
+  const ui::MessageColors& m = ui::CurrentMessageColors();
+  EXPECT_EQ((std::vector<int>{m.box_fg, m.box_bg, m.text_fg, m.text_bg, m.button_fg, m.button_bg,
+                              m.selected_fg, m.selected_bg}),
+            (std::vector<int>{15, 4, 15, 4, 15, 4, 14, 2}));
+  const ui::PickColors& p = ui::CurrentPickColors();
+  EXPECT_EQ((std::vector<int>{p.std_fg, p.std_bg, p.enh_fg, p.enh_bg}), (std::vector<int>{15, 4, 14, 15}));
 
   app::ShowTitleLine();  // repainting removes the loading line
   EXPECT_EQ(Row(25), "RQCFG            -- by Ned Tarrow");

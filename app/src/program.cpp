@@ -109,6 +109,8 @@ void StartLayers() {
   ui::InitWindows();      // the window stack's display detection
   forms::InitGets();      // screen output and form entry
   table::InitTables();    // 33 empty work areas, area 1 current
+  ui::InitPickList();
+  ui::InitMessageBox();
 }
 
 void PaintBackground() {
@@ -135,6 +137,9 @@ void LoadAndInitialize() {
   errors::MouseUse = false;
   forms::RangeMessagesOff();
   forms::EscapeOn();
+  ui::SetButtonColors(15, 4, 14, 2);
+  ui::SetMessageColors(15, 4, 15, 4);
+  ui::SetPickColors(15, 4, 14, 15);
 }
 
 void ShowClosingBanner() {

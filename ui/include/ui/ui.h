@@ -159,4 +159,24 @@ constexpr uint8_t kBoxShadow = 128;
 // mode) with the title centred in its top edge.
 void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std::string& title);
 
+// ==== Message box =============================================================
+
+struct MessageColors {
+  int box_fg = 0, box_bg = 7, text_fg = 0, text_bg = 7;
+  int button_fg = 0, button_bg = 7, selected_fg = 15, selected_bg = 0;
+};
+void InitMessageBox();  // start-up: the initial colours
+void SetMessageColors(int box_fg, int box_bg, int text_fg, int text_bg);
+void SetButtonColors(int button_fg, int button_bg, int selected_fg, int selected_bg);
+const MessageColors& CurrentMessageColors();
+
+// ==== Pick list ===============================================================
+
+struct PickColors {
+  int std_fg = 7, std_bg = 0, enh_fg = 0, enh_bg = 7;
+};
+void InitPickList();  // start-up: the initial colours
+void SetPickColors(int std_fg, int std_bg, int enh_fg, int enh_bg);
+const PickColors& CurrentPickColors();
+
 }  // namespace ui
