@@ -13,10 +13,14 @@
 
 #include "errors/errors.h"
 #include "scratch_dir.h"
+#include "table_support.h"
 #include "platform/headless.h"
 #include "table/table.h"
 
 namespace {
+
+using testing_support::Def;
+using testing_support::ReadBytes;
 
 #pragma pack(push, 1)
 struct VersionRecord {
@@ -41,20 +45,6 @@ struct NameRecord {
 static_assert(sizeof(VersionRecord) == 7);
 static_assert(sizeof(SettingsRecord) == 163);
 static_assert(sizeof(NameRecord) == 10);
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-table::FieldDef Def(const std::string& name, char type, uint8_t width, uint8_t decimals = 0) {
-  table::FieldDef f;
-  f.name = name;
-  f.type = type;
-  f.width = width;
-  f.decimals = decimals;
-  return f;
-}
 
 // A table of fields NAME C 4 and NO N 3 with the given records.
 void MakeNames(const std::string& file, int records) {

@@ -13,17 +13,16 @@
 
 #include "errors/errors.h"
 #include "scratch_dir.h"
+#include "table_support.h"
 #include "platform/headless.h"
 #include "table/table.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testing_support::Def;
+using testing_support::ReadBytes;
 
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using Bytes = std::vector<uint8_t>;
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -82,15 +81,6 @@ class DbfTest : public ::testing::Test {
   testing_support::ScratchDir scratch_;
   std::string dir_ = scratch_.Path();
 };
-
-table::FieldDef Def(const std::string& name, char type, uint8_t width, uint8_t decimals = 0) {
-  table::FieldDef f;
-  f.name = name;
-  f.type = type;
-  f.width = width;
-  f.decimals = decimals;
-  return f;
-}
 
 TEST_F(DbfTest, VersionTableIsTheSixtySixBytesOfEveryWriter) {
   platform::headless::SetDate(2026, 12, 21);
