@@ -53,6 +53,14 @@ constexpr char kMouseOff[] =
     "\x1b[?1002l"   // no more mouse reports
     "\x1b[?1006l";  // and the default report encoding again
 
+// xterm sends Alt with a letter as an 8-bit character (Alt-a as a typed á)
+// unless asked to send Esc and the letter instead, which decodes as Alt.
+bool meta_escape = false;
+constexpr char kMetaEscapeOn[] =
+    "\x1b[?1036s"   // remember the terminal's own Meta setting
+    "\x1b[?1036h";  // Meta (Alt) with a key sends Esc and the key
+constexpr char kMetaEscapeRestore[] = "\x1b[?1036r";  // the terminal's own Meta setting back
+
 // Written by a crash signal's handler, which may do nothing that is not
 // async-signal-safe: prepared at start-up.
 char crash_restore[512];
@@ -107,6 +115,7 @@ void PrepareCrashRestore() {
   AppendTerminfo(bytes, "cnorm");  // cursor visible
   AppendTerminfo(bytes, "sgr0");   // attributes off
   if (mouse_capable) bytes += kMouseOff;
+  if (meta_escape) bytes += kMetaEscapeRestore;
   crash_restore_length = std::min(bytes.size(), sizeof crash_restore);
   std::memcpy(crash_restore, bytes.data(), crash_restore_length);
   std::string shape = ScreenShapeReset();
@@ -249,6 +258,7 @@ void Shutdown() {
   if (mouse_on) restore += kMouseOff;
   mouse_on = false;
   if (ScreenShapeChanged()) restore += ScreenShapeReset();
+  if (meta_escape) restore += kMetaEscapeRestore;
   std::string picture = ScreenFinalPicture();
   if (!terminal_gone) WriteTerminal(restore);
   endwin();
@@ -298,6 +308,8 @@ void StartTerminal() {
   ScreenStart(utf8);
   // The Linux console has the mouse only through its own selection service.
   mouse_capable = HasTerminfo("kmous") && std::strncmp(term, "linux", 5) != 0;
+  meta_escape = std::strncmp(term, "xterm", 5) == 0;
+  if (meta_escape) WriteTerminal(kMetaEscapeOn);
   PrepareCrashRestore();
   terminal_backend.show = Show;
   terminal_backend.pump = Pump;
