@@ -283,11 +283,18 @@ int ReadFile(FileHandle handle, void* data, std::size_t count, std::size_t& done
   return 0;
 }
 
-int WriteFile(FileHandle handle, const void* data, std::size_t count, std::size_t& done) {
+namespace {
+
+// Writes all of count bytes, at the file position (offset < 0) or at the
+// offset; a write that moves nothing means the disk is full.
+int WriteAll(FileHandle handle, int64_t offset, const void* data, std::size_t count,
+             std::size_t& done) {
   done = 0;
   const auto* bytes = static_cast<const char*>(data);
   while (done < count) {
-    ssize_t n = write(handle, bytes + done, count - done);
+    ssize_t n = offset < 0 ? write(handle, bytes + done, count - done)
+                           : pwrite(handle, bytes + done, count - done,
+                                    static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) continue;
       return DosCode(errno, true);
@@ -296,6 +303,12 @@ int WriteFile(FileHandle handle, const void* data, std::size_t count, std::size_
     done += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+}  // namespace
+
+int WriteFile(FileHandle handle, const void* data, std::size_t count, std::size_t& done) {
+  return WriteAll(handle, -1, data, count, done);
 }
 
 int SeekFile(FileHandle handle, int64_t offset) {
@@ -325,18 +338,7 @@ int WriteFileAt(FileHandle handle, int64_t offset, const void* data, std::size_t
                 std::size_t& done) {
   done = 0;
   if (offset < 0) return 25;
-  const auto* bytes = static_cast<const char*>(data);
-  while (done < count) {
-    ssize_t n = pwrite(handle, bytes + done, count - done,
-                       static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosCode(errno, true);
-    }
-    if (n == 0) return 101;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return WriteAll(handle, offset, data, count, done);
 }
 
 int CommitFile(FileHandle handle) { return fsync(handle) == 0 ? 0 : DosCode(errno, true); }
