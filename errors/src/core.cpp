@@ -84,45 +84,43 @@ void InitCore() {
 
 uint8_t DetectedStyle() { return detected_style; }
 
+namespace {
+
+// The conventions of styles 0-8, as the national style selects them.
+struct StyleRow {
+  char no, yes;
+  const char* true_letters;
+  const char* false_letters;
+  const char* accepted;
+  char point, thousands;
+};
+constexpr StyleRow kStyles[9] = {
+    {'N', 'Y', "TY", " FN", "FNTYfnty", '.', ','},  // 0
+    {'N', 'Y', "TY", " FN", "FNTYfnty", '.', ','},  // 1: as 0
+    {'N', 'Y', "TY", " FN", "FNTYfnty", '.', ','},  // 2
+    {'N', 'S', "SV", " IN", "INSVinsv", ',', '.'},  // 3
+    {'N', 'O', "OV", " IN", "INOVinov", ',', '.'},  // 4
+    {'N', 'J', "JR", " FN", "FJNRfjnr", ',', '.'},  // 5
+    {'N', 'S', "SV", " FN", "FNSVfnsv", ',', '.'},  // 6
+    {'N', 'O', "OV", " IN", "INOVinov", ',', '.'},  // 7
+    // 8: Cyrillic code page 866 letters EN (141, 173) and DE (132, 164)
+    {'\x8D', '\x84', "X\x84", " \x8D", " Xx\x84\x8D\xA4\xAD", '.', ' '},
+};
+
+}  // namespace
+
 void SetNationalStyle(uint8_t style) {
   uint8_t s = (style > 8 || style == 1) ? 0 : style;
-  NationalConventions c;
-  c.style = s;
-  c.date_style = style > 8 ? 0 : style;
-  switch (s) {
-    case 3:
-      c.no_letter = 'N', c.yes_letter = 'S', c.true_letters = "SV", c.false_letters = " IN",
-      c.accepted_letters = "INSVinsv";
-      break;
-    case 4:
-    case 7:
-      c.no_letter = 'N', c.yes_letter = 'O', c.true_letters = "OV", c.false_letters = " IN",
-      c.accepted_letters = "INOVinov";
-      break;
-    case 5:
-      c.no_letter = 'N', c.yes_letter = 'J', c.true_letters = "JR", c.false_letters = " FN",
-      c.accepted_letters = "FJNRfjnr";
-      break;
-    case 6:
-      c.no_letter = 'N', c.yes_letter = 'S', c.true_letters = "SV", c.false_letters = " FN",
-      c.accepted_letters = "FNSVfnsv";
-      break;
-    case 8:
-      c.no_letter = static_cast<char>(141), c.yes_letter = static_cast<char>(132);
-      c.true_letters = std::string("X") + static_cast<char>(132);
-      c.false_letters = std::string(" ") + static_cast<char>(141);
-      c.accepted_letters = std::string(" Xx") + static_cast<char>(132) + static_cast<char>(141) +
-                           static_cast<char>(164) + static_cast<char>(173);
-      c.thousands_separator = ' ';
-      break;
-    default:
-      break;
-  }
-  if (s == 3 || s == 4 || s == 5 || s == 6 || s == 7) {
-    c.decimal_point = ',';
-    c.thousands_separator = '.';
-  }
-  conventions = c;
+  const StyleRow& row = kStyles[s];
+  conventions = NationalConventions{s,
+                                    static_cast<uint8_t>(style > 8 ? 0 : style),
+                                    row.point,
+                                    row.thousands,
+                                    row.no,
+                                    row.yes,
+                                    row.true_letters,
+                                    row.false_letters,
+                                    row.accepted};
 }
 
 const NationalConventions& National() { return conventions; }
