@@ -170,6 +170,12 @@ void MouseReport(KeyDecoder& d, const Params& p, bool release, std::vector<Decod
   out.push_back(in);
 }
 
+// rxvt's cursor keys with a modifier: the finals a-d.
+int RxvtArrow(char final) {
+  constexpr int kKeys[] = {kUp, kDown, kRight, kLeft};
+  return kKeys[final - 'a'];
+}
+
 void Csi(KeyDecoder& d, std::string_view params, std::string_view intermediates, char final,
          std::vector<DecodedInput>& out) {
   if (!intermediates.empty()) return;
@@ -186,8 +192,7 @@ void Csi(KeyDecoder& d, std::string_view params, std::string_view intermediates,
   }
   // rxvt: Shift with the cursor keys as lower-case finals.
   if (final >= 'a' && final <= 'd' && p.count == 0) {
-    constexpr int kKeys[] = {kUp, kDown, kRight, kLeft};
-    out.push_back(Named(kKeys[final - 'a'], kModShift));
+    out.push_back(Named(RxvtArrow(final), kModShift));
     return;
   }
   int key = FinalKey(final);
@@ -219,8 +224,7 @@ void Ss3(std::string_view params, char final, std::vector<DecodedInput>& out) {
   }
   // rxvt: Ctrl with the cursor keys as lower-case finals.
   if (final >= 'a' && final <= 'd' && p.count == 0) {
-    constexpr int kKeys[] = {kUp, kDown, kRight, kLeft};
-    out.push_back(Named(kKeys[final - 'a'], kModCtrl));
+    out.push_back(Named(RxvtArrow(final), kModCtrl));
     return;
   }
   int key = FinalKey(final);
