@@ -124,7 +124,6 @@ void SetDate(int year, int month, int day) {
   state.day = day;
 }
 void SetTicks(uint32_t ticks) { state.ticks = ticks; }
-void AdvanceTicks(uint32_t ticks) { Advance(ticks); }
 void SetLargestFreeBlock(std::size_t bytes) { state.free_block = bytes; }
 void SetCountryCode(int code) { state.country = code; }
 void SetMouseButtons(int buttons) { state.mouse_buttons = buttons; }
@@ -162,7 +161,5 @@ bool CursorHidden() {
   GetCursorShape(start, end);
   return (start & 0x20) != 0;
 }
-
-unsigned IdleCount() { return state.idle_count; }
 
 }  // namespace platform::headless

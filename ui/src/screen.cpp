@@ -42,7 +42,7 @@ void ConsoleBackground(int bg) {
 
 // A public position in the current coordinate mode, made window-relative
 // column and row counted from 1.
-void Normalize(int& first, int& second, int& col, int& row) {
+void Normalize(int first, int second, int& col, int& row) {
   if (RowFirst) {
     col = std::clamp(second + 1, 1, kColumns);
     row = std::clamp(first + 1, 1, static_cast<int>(ScreenRows()));

@@ -42,7 +42,6 @@ void SetShiftState(uint8_t flags);
 // ---- Clock, memory, operating system ---------------------------------------
 void SetDate(int year, int month, int day);
 void SetTicks(uint32_t ticks);
-void AdvanceTicks(uint32_t ticks);
 void SetLargestFreeBlock(std::size_t bytes);
 void SetCountryCode(int code);
 void SetMouseButtons(int buttons);  // 0: no mouse driver
@@ -55,7 +54,5 @@ Cell CellAt(int col, int row);
 int CursorCol();  // from 1
 int CursorRow();  // from 1
 bool CursorHidden();
-// Times Idle() returned without input since the last item was delivered.
-unsigned IdleCount();
 
 }  // namespace platform::headless
