@@ -241,9 +241,30 @@ bool Load(int32_t n) {
   WorkArea& area = Area();
   errors::ErrorCode = 0;
   GetDbfRecord(area.table, n);
-  if (errors::ErrorCode != 0 || area.table.current != n) return false;
+  if (errors::ErrorCode != 0 || area.table.current != n) {
+    area.as_read.clear();  // the raw record may hold part of another record
+    return false;
+  }
   RecordToBuffer();
   return true;
+}
+
+// The member at m is what the program was given at p: the same value, not
+// necessarily the same bytes (characters past a short string's length, the
+// fraction of a zero real, any non-zero logical).
+bool SameMember(const FieldDef& f, const uint8_t* m, const uint8_t* p) {
+  switch (MemberOf(f)) {
+    case Member::kText:
+      return GetShort(m, f.width) == GetShort(p, f.width);
+    case Member::kDate:
+      return GetShort(m, std::size_t{f.width} + 2) == GetShort(p, std::size_t{f.width} + 2);
+    case Member::kReal:
+      return (m[0] == 0 && p[0] == 0) || std::memcmp(m, p, 6) == 0;
+    case Member::kLogical:
+      return (m[0] != 0) == (p[0] != 0);
+    default:
+      return std::memcmp(m, p, 4) == 0;
+  }
 }
 
 }  // namespace
@@ -255,7 +276,9 @@ uint16_t ExpectedBufferSize(const DbfFile& dbf) {
 }
 
 void RecordToBuffer() {
-  WorkArea& area = Area();
+  WorkArea* work = CurrentWorkArea();
+  if (work == nullptr) return;
+  WorkArea& area = *work;
   const std::vector<uint8_t>& raw = area.table.record;
   uint8_t* member = area.buffer;
   *member++ = raw[0] == '*' ? 1 : 0;
@@ -295,14 +318,30 @@ void RecordToBuffer() {
     }
     member += MemberSize(f);
   }
+  area.as_read.assign(area.buffer, area.buffer + area.buffer_size);
 }
 
 void BufferToRecord() {
-  WorkArea& area = Area();
+  WorkArea* work = CurrentWorkArea();
+  if (work == nullptr) return;
+  WorkArea& area = *work;
   std::vector<uint8_t>& raw = area.table.record;
   const uint8_t* member = area.buffer;
-  raw[0] = *member++ ? '*' : ' ';
+  const bool paired = area.as_read.size() == area.buffer_size;
+  const uint8_t* before = paired ? area.as_read.data() : nullptr;
+  if (!paired || (before[0] != 0) != (member[0] != 0)) raw[0] = *member ? '*' : ' ';
+  ++member;
+  if (paired) ++before;
   for (const FieldDef& f : area.table.fields) {
+    // A member the program left alone keeps its field's bytes: converting
+    // them back could change a date of another century, a number beyond 32
+    // bits or the 6-byte real's digits, or a blank memo of another writer.
+    if (paired && SameMember(f, before, member)) {
+      member += MemberSize(f);
+      before += MemberSize(f);
+      continue;
+    }
+    if (paired) before += MemberSize(f);
     std::string text;
     switch (MemberOf(f)) {
       case Member::kText:
@@ -334,6 +373,7 @@ void BufferToRecord() {
 void ClearRecord() {
   if (!RequireTable("ClearRecord")) return;
   WorkArea& area = Area();
+  area.as_read.clear();  // a blank record is written whole
   DateStyle style = CurrentDateStyle();
   std::string sep(1, style.separator);
   uint8_t* member = area.buffer;

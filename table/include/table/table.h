@@ -161,9 +161,6 @@ bool dEOF();
 void Replace();
 void Append();
 void ClearRecord();
-// The conversions between the current area's raw record and its buffer.
-void RecordToBuffer();
-void BufferToRecord();
 
 // ---- File utilities --------------------------------------------------------------
 
