@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/core.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -58,15 +59,7 @@ int DosCode(int err, bool writing) {
   }
 }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool SameIgnoringCase(const std::string& a, const char* b) {
-  std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
-}
+using core::AsciiUpper;
 
 std::string WorkingDirectory() {
   std::vector<char> buf(4096);
@@ -149,7 +142,7 @@ std::string MatchCase(const std::string& absolute) {
         std::string best;
         if (DIR* d = opendir(dir.c_str())) {
           while (dirent* e = readdir(d)) {
-            if (SameIgnoringCase(part, e->d_name) && (best.empty() || best > e->d_name))
+            if (core::SameIgnoringAsciiCase(part, e->d_name) && (best.empty() || best > e->d_name))
               best = e->d_name;
           }
           closedir(d);

@@ -1,8 +1,10 @@
 // Work areas: Select, the open statement USE with its aliases and checks,
 // closing, and the check every record operation makes first.
 #include <memory>
+#include <cstring>
 #include <string>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "table/table.h"
 #include "table_internal.h"
@@ -22,9 +24,7 @@ void CloseArea(uint8_t area) {
 }
 
 std::string Normalise(const std::string& statement) {
-  std::string upper;
-  for (char c : statement) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  std::string trimmed = errors::RTrim(errors::LTrim(upper)) + " ";
+  std::string trimmed = errors::RTrim(errors::LTrim(core::AsciiUpper(statement))) + " ";
   std::string result;
   for (char c : trimmed)
     if (c != ' ' || result.empty() || result.back() != ' ') result += c;

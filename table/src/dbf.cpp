@@ -1,7 +1,9 @@
 // Table files: header and field descriptors, raw records at their computed
 // positions, the header update on close, and table creation.
+#include <cstring>
 #include <string>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "table/table.h"
 #include "table_internal.h"
@@ -40,8 +42,6 @@ void PutLong(uint8_t* p, uint32_t v) {
 bool ValidType(char type) {
   return type == 'C' || type == 'D' || type == 'F' || type == 'L' || type == 'M' || type == 'N';
 }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool HasExtension(const std::string& name) {
   std::size_t start = name.find_last_of("\\/:");
@@ -345,8 +345,8 @@ void CreateDbf(DbfFile& dbf, const std::string& file_name, uint8_t field_count, 
   uint32_t record_length = 1;
   for (std::size_t i = 0; !invalid && i < field_count; ++i) {
     FieldDef& f = defs[i];
-    for (char& c : f.name) c = UpperAscii(c);
-    f.type = UpperAscii(f.type);
+    f.name = core::AsciiUpper(f.name);
+    f.type = core::AsciiUpper(f.type);
     if (f.type == 'L') f.width = 1;
     if (f.type == 'M') f.width = 10;
     if (f.type == 'D') f.width = 8;

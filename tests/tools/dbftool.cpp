@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "platform/headless.h"
 #include "table/table.h"
@@ -53,12 +54,6 @@ std::vector<table::FieldDef> FieldsOf(const std::string& file) {
   return fields;
 }
 
-void PutText(uint8_t* member, std::size_t capacity, const std::string& text) {
-  std::size_t n = text.size() < capacity ? text.size() : capacity;
-  member[0] = static_cast<uint8_t>(n);
-  std::memcpy(member + 1, text.data(), n);
-}
-
 int Create(const std::string& file, int argc, char** argv) {
   std::vector<table::FieldDef> defs;
   for (int i = 0; i < argc; ++i) {
@@ -85,13 +80,13 @@ int Create(const std::string& file, int argc, char** argv) {
 
 void PutValue(uint8_t* member, const table::FieldDef& f, const std::string& value) {
   if (f.type == 'C') {
-    PutText(member, f.width, value);
+    core::PutShort(member, f.width, value);
   } else if (f.type == 'D') {
     // Date style 0 in the buffer, with the full year.
     std::string text = value.size() == 8
                            ? value.substr(4, 2) + "/" + value.substr(6, 2) + "/" + value.substr(0, 4)
                            : "  /  /  ";
-    PutText(member, f.width + 2u, text);
+    core::PutShort(member, f.width + 2u, text);
   } else if (f.type == 'L') {
     member[0] = value == "T" ? 1 : 0;
   } else if (MemberSize(f) == 6) {
