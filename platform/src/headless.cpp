@@ -32,7 +32,8 @@ struct State {
 
 uint32_t TicksNow() { return state.ticks; }
 
-void Advance(uint32_t ticks) { state.ticks += ticks; }
+// The count wraps at midnight as the system timer's does.
+void Advance(uint32_t ticks) { state.ticks = static_cast<uint32_t>((uint64_t{state.ticks} + ticks) % kTicksPerDay); }
 
 void DelayTicks(unsigned milliseconds) {
   Advance(static_cast<uint32_t>((milliseconds * 1193180ull / 65536ull + 500) / 1000));
@@ -123,7 +124,7 @@ void SetDate(int year, int month, int day) {
   state.month = month;
   state.day = day;
 }
-void SetTicks(uint32_t ticks) { state.ticks = ticks; }
+void SetTicks(uint32_t ticks) { state.ticks = ticks % kTicksPerDay; }
 void SetLargestFreeBlock(std::size_t bytes) { state.free_block = bytes; }
 void SetCountryCode(int code) { state.country = code; }
 void SetMouseButtons(int buttons) { state.mouse_buttons = buttons; }

@@ -41,7 +41,7 @@ void SetShiftState(uint8_t flags);
 
 // ---- Clock, memory, operating system ---------------------------------------
 void SetDate(int year, int month, int day);
-void SetTicks(uint32_t ticks);
+void SetTicks(uint32_t ticks);  // any tick of the day (taken modulo kTicksPerDay)
 void SetLargestFreeBlock(std::size_t bytes);
 void SetCountryCode(int code);
 void SetMouseButtons(int buttons);  // 0: no mouse driver

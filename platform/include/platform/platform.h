@@ -97,7 +97,9 @@ void MouseSetHandler(uint16_t mask, MouseHandler handler);
 // ---- Clock and speaker -----------------------------------------------------
 
 void Today(int& year, int& month, int& day);
-// Timer ticks since local midnight, at 1193180/65536 ticks a second.
+// Timer ticks since local midnight, at 1193180/65536 ticks a second; the
+// count runs from 0 to kTicksPerDay - 1 and starts again at 0 at midnight.
+constexpr uint32_t kTicksPerDay = 1573040;
 uint32_t Ticks();
 void Delay(unsigned milliseconds);  // shows the screen first
 void Sound(unsigned frequency);     // the speaker is silent in this system
