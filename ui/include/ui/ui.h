@@ -173,23 +173,96 @@ constexpr uint8_t kBoxShadow = 128;
 void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std::string& title);
 
 // ==== Message box =============================================================
+// A framed box of text lines centred on the screen, with push buttons or
+// none; it waits for the answer and leaves screen, colours, cursor and mouse
+// regions as it found them. The message holds the lines, separated by ";"
+// and cut to 76 columns, and the keywords CENTERTEXT (centre every line)
+// and TIMEOUT=<seconds>, in any letter case. Characters 0-5 in a line are
+// colour codes that take no column: 1 bright, 2 normal, 3 the selected-field
+// attribute, 4 blinking, 5 reversed, each pushing the colours; 0 pops them.
+//
+// The options: "BUTTONS=" followed by words gives one button a word (at most
+// 16), answering with the upper-cased first letter of the chosen word, or 27
+// for Esc, a right click in the box or the time-out. Without buttons:
+//   "\0", "\1"    the box stays on the screen and the call returns 0 at once;
+//                 the next call removes it (with "\1" the cursor stays hidden);
+//   "\2"          " Press any key... " on the bottom frame; "\3" the same
+//                 moving, "\4" highlighted; any key answers;
+//   ""            any key answers;
+//   other         only the keys named (upper-cased) answer.
+// A key answers as its upper-cased code, an extended key as its scan code
+// plus keys::kExtendedOffset, a mouse release in the box as a blank, the
+// time-out as 0. An empty message shows nothing and answers 0.
 
 struct MessageColors {
   int box_fg = 0, box_bg = 7, text_fg = 0, text_bg = 7;
   int button_fg = 0, button_bg = 7, selected_fg = 15, selected_bg = 0;
 };
-void InitMessageBox();  // start-up: the initial colours
+// Start-up: initial settings, the cursor shape, the colour-display flag.
+void InitMessageBox();
+// Top row of the frame (255: centred vertically; in row-first mode counted
+// from 0), the frame style of DrawBox, and the title (cut to 80).
+void SetMessageTitle(uint8_t top_row, uint8_t style, const std::string& title);
 void SetMessageColors(int box_fg, int box_bg, int text_fg, int text_bg);
 void SetButtonColors(int button_fg, int button_bg, int selected_fg, int selected_bg);
 const MessageColors& CurrentMessageColors();
+uint8_t MessageBox(const std::string& message, const std::string& options);
+
+// A colour display: buttons get a wider bar and a shadow. InitMessageBox
+// sets it from the video mode.
+extern bool MessageColorDisplay;
+// When off (the default) every box first removes the one left open before.
+extern bool StackMessageBoxes;
+int OpenMessageBoxes();  // boxes left on the screen by "\0" and "\1"
 
 // ==== Pick list ===============================================================
+// A framed window of numbered rows with a highlight bar; the caller supplies
+// each row's text through a callback. Keys: Up/Shift-Tab/Ctrl-E, Down/Tab/
+// Space/Ctrl-X, PgUp/Ctrl-R, PgDn/Ctrl-C, Home/Ctrl-A, End, Enter, Esc; a
+// printable key moves to the next row starting with it. Mouse: a click on a
+// row moves the bar there, a double click chooses it, the right button
+// cancels, the scroll arrows and the places above and below the window
+// scroll while the left button is held.
 
 struct PickColors {
   int std_fg = 7, std_bg = 0, enh_fg = 0, enh_bg = 7;
 };
-void InitPickList();  // start-up: the initial colours
+// The window as OpenPickList stored it: screen positions from 0.
+struct PickWindow {
+  uint8_t top = 0, bottom = 0, left = 0, right = 0;
+  uint8_t style = 0;
+  uint8_t text_width = 0;  // columns inside the frame
+  std::string title;
+};
+
+void InitPickList();  // start-up: initial colours, window and switches
 void SetPickColors(int std_fg, int std_bg, int enh_fg, int enh_bg);
 const PickColors& CurrentPickColors();
+
+extern bool PickSaveScreen;    // save and restore the cells under the window (on)
+extern bool PickArrowExit;     // Left and Right end the list with -1 and -2 (off)
+extern bool PickLetterSearch;  // printable keys search (on)
+
+// The window's frame: columns and rows from 1 (in row-first mode top row,
+// left column, bottom row, right column from 0), the DrawBox style and the
+// title. Corners given in the wrong order are swapped, positions limited to
+// the screen; a title wider than the window widens it to the right.
+void OpenPickList(int left, int top, int right, int bottom, uint8_t style, const std::string& title);
+const PickWindow& CurrentPickWindow();
+
+// The text of a row; called for rows between first and last, in any order,
+// while the list is on the screen, and once for the current row before each
+// key is waited for, so that the last call is for the row chosen.
+using PickRowText = std::string (*)(int16_t row);
+
+constexpr int32_t kPickCancelled = 0;   // Esc, or the right button
+constexpr int32_t kPickLeft = -1;       // with PickArrowExit
+constexpr int32_t kPickRight = -2;      // with PickArrowExit
+constexpr int32_t kPickNoMemory = -3;   // the screen under the window could not be saved
+
+// Shows rows first..last (limited to -32768..32767) with the bar on the start
+// row, and returns the row chosen with Enter or a double click, or one of
+// the results above.
+int32_t PickList(PickRowText row_text, int32_t first, int32_t last, int32_t start);
 
 }  // namespace ui
