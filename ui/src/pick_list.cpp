@@ -175,8 +175,9 @@ bool StartsWith(Dialogue& d, int row, uint8_t key) {
 }
 
 // The next row after the bar whose text starts with the key, over the end
-// to the top; the bar stays when none does. A key typed meanwhile stops
-// the search where it is and is thrown away with any others waiting.
+// to the top; the bar stays when none does. A key typed before the search
+// found its row stops it where it is and is thrown away with any others
+// waiting.
 void LetterSearch(Dialogue& d, uint8_t key) {
   if (d.current == d.last) Home(d);
   int starting = d.current;
@@ -185,8 +186,7 @@ void LetterSearch(Dialogue& d, uint8_t key) {
   do {
     Down(d);
     found = StartsWith(d, d.current, key);
-    typed = platform::KeyPressed();
-  } while (d.current != d.last && !found && !typed);
+  } while (d.current != d.last && !found && !(typed = platform::KeyPressed()));
   if (typed) {
     while (platform::KeyPressed()) platform::ReadKey();
     return;

@@ -1,0 +1,480 @@
+// Pick lists on the headless console: the window and its rows, the keys and
+// the letter search, scrolling and the indicators, the mouse with double
+// clicks and held buttons, the calls of the row-text function, the screen
+// put back, and the list that could not save the screen.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialog_support.h"
+#include "toolkit_fixture.h"
+#include "platform/keys.h"
+
+namespace {
+
+namespace headless = platform::headless;
+namespace keys = platform::keys;
+
+// The caller's rows and the calls of the row-text function.
+std::vector<std::string> texts;  // rows 1..n; beyond them "Row <n>"
+std::vector<int> calls;
+
+std::string RowText(int16_t row) {
+  calls.push_back(row);
+  if (row >= 1 && row <= static_cast<int>(texts.size())) return texts[static_cast<std::size_t>(row - 1)];
+  return "Row " + std::to_string(row);
+}
+
+constexpr uint8_t kLine = 15 + 16 * 4;  // white on red
+constexpr uint8_t kBar = 14 + 16 * 7;   // yellow on light grey
+
+// The chooser's window: frame columns 20-77, rows 2-23; 20 lines of 56
+// columns from column 21, screen rows 3-22.
+class PickListTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(2); }
+
+  void Start(int mouse_buttons) {
+    dialog_support::StartLayers(mouse_buttons);
+    dialog_support::FillPattern();
+    ui::SetPickColors(15, 4, 14, 15);
+    ui::OpenPickList(20, 2, 77, 23, 130, "\xB5 File Directories \xC6");
+    texts.clear();
+    calls.clear();
+  }
+
+  // Shows the list and leaves it on the screen as it waits for more.
+  void ShowWaiting(int first, int last, int start) {
+    EXPECT_THROW(ui::PickList(RowText, first, last, start), headless::InputExhausted);
+  }
+
+  // Text of list line k, without trailing blanks.
+  static std::string Line(int k) {
+    std::string text = headless::RowText(2 + k).substr(20, 56);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  static uint8_t LineAttr(int k, int col = 21) { return headless::RowAttrs(2 + k)[static_cast<std::size_t>(col - 1)]; }
+  static uint8_t UpIndicator() { return headless::CellAt(77, 21).ch; }
+  static uint8_t DownIndicator() { return headless::CellAt(77, 22).ch; }
+
+  void ExpectRowsShown(int first_row, int bar_line) {
+    for (int k = 1; k <= 20; ++k) {
+      EXPECT_EQ(Line(k), "Row " + std::to_string(first_row + k - 1)) << "line " << k;
+      EXPECT_EQ(LineAttr(k), k == bar_line ? kBar : kLine) << "line " << k;
+      EXPECT_EQ(LineAttr(k, 76), k == bar_line ? kBar : kLine) << "line " << k;
+    }
+  }
+
+  dialog_support::Mouse mouse_;
+};
+
+TEST_F(PickListTest, FiftyRowsFromTheFirst) {
+  ShowWaiting(1, 50, 1);
+  ExpectRowsShown(1, 1);
+  EXPECT_EQ(UpIndicator(), 186);  // the frame's side
+  EXPECT_EQ(DownIndicator(), 25);
+  EXPECT_EQ(headless::RowText(2).substr(19, 58),
+            "\xC9" + std::string(18, '\xCD') + "\xB5 File Directories \xC6" + std::string(18, '\xCD') + "\xBB");
+}
+
+TEST_F(PickListTest, EndScrollsToTheLastRows) {
+  headless::PushExtendedKey(keys::kEnd);
+  ShowWaiting(1, 50, 1);
+  ExpectRowsShown(31, 20);
+  EXPECT_EQ(UpIndicator(), 24);
+  EXPECT_EQ(DownIndicator(), 186);
+}
+
+TEST_F(PickListTest, CentredOnTheStartRow) {
+  ShowWaiting(1, 50, 30);
+  ExpectRowsShown(20, 11);
+  EXPECT_EQ(UpIndicator(), 24);
+  EXPECT_EQ(DownIndicator(), 25);
+}
+
+TEST_F(PickListTest, AStartNearTheEndStillFillsTheWindow) {
+  headless::PushExtendedKey(keys::kUp);
+  ShowWaiting(1, 50, 50);
+  ExpectRowsShown(31, 19);
+}
+
+TEST_F(PickListTest, ScrollingUpAndDown) {
+  // Down 25 times from row 1, then Up 10 times: rows 7-26 shown after the
+  // Downs, and the bar on row 16 at line 10.
+  for (int i = 0; i < 25; ++i) headless::PushExtendedKey(keys::kDown);
+  for (int i = 0; i < 10; ++i) headless::PushExtendedKey(keys::kUp);
+  ShowWaiting(1, 50, 1);
+  ExpectRowsShown(7, 10);
+  headless::PushExtendedKey(keys::kPgUp);
+  headless::PushExtendedKey(keys::kUp);
+  ShowWaiting(1, 50, 15);  // rows 5-24, bar on row 15 (line 11); PgUp to 1, Up stays
+  ExpectRowsShown(1, 1);
+}
+
+TEST_F(PickListTest, KeysMoveTheBar) {
+  struct Case {
+    const char* name;
+    std::function<void()> key;
+    int32_t result;  // after Enter, from row 25 of 50
+  } cases[] = {
+      {"Up", [] { headless::PushExtendedKey(keys::kUp); }, 24},
+      {"Shift-Tab", [] { headless::PushExtendedKey(keys::kShiftTab); }, 24},
+      {"Ctrl-E", [] { headless::PushKey(keys::kCtrlE); }, 24},
+      {"Down", [] { headless::PushExtendedKey(keys::kDown); }, 26},
+      {"Tab", [] { headless::PushKey(keys::kTab); }, 26},
+      {"Space", [] { headless::PushKey(keys::kSpace); }, 26},
+      {"Ctrl-X", [] { headless::PushKey(keys::kCtrlX); }, 26},
+      {"PgUp", [] { headless::PushExtendedKey(keys::kPgUp); }, 5},
+      {"Ctrl-R", [] { headless::PushKey(keys::kCtrlR); }, 5},
+      {"PgDn", [] { headless::PushExtendedKey(keys::kPgDn); }, 45},
+      {"Ctrl-C", [] { headless::PushKey(keys::kCtrlC); }, 45},
+      {"Home", [] { headless::PushExtendedKey(keys::kHome); }, 1},
+      {"Ctrl-A", [] { headless::PushKey(keys::kCtrlA); }, 1},
+      {"End", [] { headless::PushExtendedKey(keys::kEnd); headless::PushWait(1); }, 50},
+      {"End stopped at once by a key already typed", [] { headless::PushExtendedKey(keys::kEnd); }, 25},
+      {"Left without arrow exit", [] { headless::PushExtendedKey(keys::kLeft); }, 25},
+      {"Ctrl-D without arrow exit", [] { headless::PushKey(keys::kCtrlD); }, 25},
+      {"other extended keys", [] { headless::PushExtendedKey(keys::kF2); }, 25},
+      {"PgUp past the first row", [] { headless::PushExtendedKey(keys::kPgUp); headless::PushExtendedKey(keys::kPgUp); }, 1},
+      {"PgDn past the last row", [] { headless::PushExtendedKey(keys::kPgDn); headless::PushExtendedKey(keys::kPgDn); }, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(0);
+    dialog_support::CallerState before = dialog_support::Capture();
+    c.key();
+    headless::PushKey(keys::kEnter);
+    EXPECT_EQ(ui::PickList(RowText, 1, 50, 25), c.result);
+    EXPECT_EQ(calls.back(), c.result);
+    dialog_support::ExpectUnchanged(before);
+  }
+}
+
+TEST_F(PickListTest, ArrowExit) {
+  struct Case {
+    std::function<void()> key;
+    int32_t result;
+  } cases[] = {
+      {[] { headless::PushExtendedKey(keys::kLeft); }, ui::kPickLeft},
+      {[] { headless::PushKey(keys::kCtrlS); }, ui::kPickLeft},
+      {[] { headless::PushExtendedKey(keys::kRight); }, ui::kPickRight},
+      {[] { headless::PushKey(keys::kCtrlD); }, ui::kPickRight},
+  };
+  for (const Case& c : cases) {
+    Start(0);
+    ui::PickArrowExit = true;
+    c.key();
+    EXPECT_EQ(ui::PickList(RowText, 1, 50, 25), c.result);
+  }
+}
+
+TEST_F(PickListTest, OneRow) {
+  dialog_support::CallerState before = dialog_support::Capture();
+  for (uint8_t scan : {keys::kUp, keys::kDown, keys::kPgUp, keys::kPgDn, keys::kEnd, keys::kHome})
+    headless::PushExtendedKey(scan);
+  ShowWaiting(1, 1, 1);
+  EXPECT_EQ(Line(1), "Row 1");
+  EXPECT_EQ(LineAttr(1), kBar);
+  EXPECT_EQ(Line(2), "");
+  EXPECT_EQ(LineAttr(2), kLine);
+  EXPECT_EQ(UpIndicator(), 186);
+  EXPECT_EQ(DownIndicator(), 186);
+
+  Start(0);
+  before = dialog_support::Capture();
+  for (uint8_t scan : {keys::kUp, keys::kDown, keys::kPgUp, keys::kPgDn, keys::kEnd, keys::kHome})
+    headless::PushExtendedKey(scan);
+  headless::PushKeys("R\r");
+  EXPECT_EQ(ui::PickList(RowText, 1, 1, 1), 1);
+  dialog_support::ExpectUnchanged(before);
+}
+
+TEST_F(PickListTest, EscAfterMovingRestoresTheScreen) {
+  for (int rows_first : {0, 1}) {
+    Start(2);
+    ui::RowFirst = rows_first == 1;
+    ui::AddMouseRegion(0, 0, 0, 5, 9, ui::kLeftDown);
+    ui::ActivateMouse();
+    dialog_support::CallerState before = dialog_support::Capture();
+    for (int i = 0; i < 30; ++i) headless::PushExtendedKey(keys::kDown);
+    headless::PushKey(keys::kEsc);
+    EXPECT_EQ(ui::PickList(RowText, 1, 50, 1), 0);
+    dialog_support::ExpectUnchanged(before);
+  }
+}
+
+TEST_F(PickListTest, LetterSearch) {
+  struct Case {
+    int start;
+    char key;
+    int32_t result;
+  } cases[] = {
+      {4, 'S', 2},  // from the last row over to the top: Sierra
+      {3, 'Z', 3},  // nothing matches: the bar stays on Bravo
+      {4, 'Z', 1},  // from the last row nothing matches: the search stopped on Alpha
+      {1, 's', 2},  // lower case searches too
+      {2, 'S', 4},  // the next match after the bar
+      {2, 'A', 1},  // over the end to the top
+      {1, 'A', 1},
+      {3, '9', 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << ", key " << c.key);
+    Start(0);
+    texts = {"Alpha", "  Sierra", "Bravo", "Sigma"};
+    headless::PushKey(static_cast<uint8_t>(c.key));
+    headless::PushWait(1);  // a key typed during the search would stop it
+    headless::PushKey(keys::kEnter);
+    EXPECT_EQ(ui::PickList(RowText, 1, 4, c.start), c.result);
+    EXPECT_EQ(calls.back(), c.result);
+  }
+  Start(0);
+  texts = {"Alpha", "Sierra", "Bravo", "Sigma"};
+  ui::PickLetterSearch = false;
+  headless::PushKeys("S\r");  // no search, so the Enter is not thrown away
+  EXPECT_EQ(ui::PickList(RowText, 1, 4, 1), 1);
+}
+
+TEST_F(PickListTest, ATypedKeyStopsTheSearch) {
+  texts = std::vector<std::string>(30, "Other");
+  texts[25] = "Match";
+  // A key typed as the search moves stops it on row 2 and is thrown away
+  // with the keys behind it; a key typed later chooses the row.
+  headless::PushKeys("M\r\r");
+  headless::PushWait(1);
+  headless::PushKey(keys::kEnter);
+  EXPECT_EQ(ui::PickList(RowText, 1, 30, 1), 2);
+}
+
+TEST_F(PickListTest, AnEmptyRowIsBlankAndChosen) {
+  texts = {"First", "", "   ", "Last"};
+  ShowWaiting(1, 4, 1);
+  EXPECT_EQ(Line(2), std::string(1, '\0'));
+  EXPECT_EQ(Line(3), std::string(1, '\0'));
+  EXPECT_EQ(Line(4), "Last");
+  Start(0);
+  texts = {"First", "", "   ", "Last"};
+  headless::PushExtendedKey(keys::kDown);
+  headless::PushKey(keys::kEnter);
+  EXPECT_EQ(ui::PickList(RowText, 1, 4, 1), 2);
+}
+
+TEST_F(PickListTest, RowTextsAreCutInsideTheFrame) {
+  texts = {std::string(100, 'x')};
+  ShowWaiting(1, 1, 1);
+  EXPECT_EQ(headless::RowText(3).substr(20, 57), std::string(55, 'x') + " \xBA");
+}
+
+TEST_F(PickListTest, OpeningTheWindow) {
+  struct Case {
+    const char* name;
+    bool row_first;
+    int a, b, c, d;
+    std::string title;
+    int left, top, right, bottom;  // stored, from 0
+  } cases[] = {
+      {"as given", false, 20, 2, 77, 23, "", 19, 1, 76, 22},
+      {"corners swapped", false, 77, 23, 20, 2, "", 19, 1, 76, 22},
+      {"limited to the screen", false, 10, 5, 95, 30, "", 9, 4, 79, 24},
+      {"row-first order from 0", true, 1, 19, 22, 76, "", 19, 1, 76, 22},
+      {"a wider title widens it", false, 20, 2, 30, 10, std::string(20, 't'), 19, 1, 40, 9},
+      {"never beyond column 80", false, 60, 2, 70, 10, std::string(30, 't'), 59, 1, 79, 9},
+      {"at least two lines and a column", false, 10, 5, 10, 5, "", 9, 4, 11, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(0);
+    ui::RowFirst = c.row_first;
+    ui::OpenPickList(c.a, c.b, c.c, c.d, 130, c.title);
+    ui::RowFirst = false;
+    const ui::PickWindow& w = ui::CurrentPickWindow();
+    EXPECT_EQ(w.left, c.left);
+    EXPECT_EQ(w.top, c.top);
+    EXPECT_EQ(w.right, c.right);
+    EXPECT_EQ(w.bottom, c.bottom);
+    EXPECT_EQ(w.text_width, c.right - c.left - 1);
+    EXPECT_EQ(w.title, c.title);
+  }
+}
+
+TEST_F(PickListTest, ATitleWiderThanTheWindowFitsBetweenTheFrames) {
+  ui::OpenPickList(20, 2, 30, 10, 130, "\xB5 A long list title \xC6");  // 21 characters
+  ShowWaiting(1, 5, 1);
+  EXPECT_EQ(headless::RowText(2).substr(19, 23), "\xC9\xB5 A long list title \xC6\xBB");
+}
+
+TEST_F(PickListTest, TheBarSwapsTheColoursWhenBothPairsAreEqual) {
+  ui::SetPickColors(15, 4, 15, 4);
+  ShowWaiting(1, 5, 2);
+  EXPECT_EQ(LineAttr(2), 4 + 16 * 7);  // red on light grey
+  EXPECT_EQ(LineAttr(1), kLine);
+}
+
+TEST_F(PickListTest, IndicatorsUseTheFrameTypesSide) {
+  ui::OpenPickList(20, 2, 77, 23, 129, "");
+  ShowWaiting(1, 50, 1);
+  EXPECT_EQ(UpIndicator(), 179);
+  EXPECT_EQ(DownIndicator(), 25);
+}
+
+TEST_F(PickListTest, MouseClicks) {
+  struct Case {
+    const char* name;
+    std::function<void(dialog_support::Mouse&)> script;
+    int32_t result;
+  } cases[] = {
+      {"a click moves the bar", [](dialog_support::Mouse& m) { m.Click(30, 7); headless::PushKey(keys::kEnter); }, 5},
+      {"a double click chooses", [](dialog_support::Mouse& m) { m.Click(30, 9); m.Click(30, 9); }, 7},
+      {"clicks further apart do not",
+       [](dialog_support::Mouse& m) {
+         m.Click(30, 9);
+         headless::PushWait(10);
+         m.Click(30, 9);
+         headless::PushKey(keys::kEsc);
+       },
+       0},
+      {"a double click on a line without a row does nothing",
+       [](dialog_support::Mouse& m) { m.Click(30, 22); m.Click(30, 22); headless::PushKey(keys::kEnter); }, 3},
+      {"dragging over the lines", [](dialog_support::Mouse& m) {
+         m.Press(30, 5);
+         m.MoveTo(30, 6);
+         m.MoveTo(30, 8);
+         m.Release(30, 8);
+         headless::PushKey(keys::kEnter);
+       }, 6},
+      {"a right click on the frame", [](dialog_support::Mouse& m) { m.Click(20, 10, 2); }, 0},
+      {"a right click on a row", [](dialog_support::Mouse& m) { m.Click(40, 5, 2); }, 0},
+      {"a right click outside the window does nothing",
+       [](dialog_support::Mouse& m) { m.Click(5, 5, 2); headless::PushKey(keys::kEnter); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(2);
+    dialog_support::CallerState before = dialog_support::Capture();
+    dialog_support::Mouse m;
+    c.script(m);
+    // 19 rows in the 20 lines, the bar on row 3.
+    EXPECT_EQ(ui::PickList(RowText, 1, 19, 3), c.result);
+    if (c.result > 0) {
+      EXPECT_EQ(calls.back(), c.result);
+    }
+    dialog_support::ExpectUnchanged(before);
+  }
+}
+
+TEST_F(PickListTest, TheLastCallIsForTheRowChosenByADoubleClickThatMovedTheBar) {
+  mouse_.Click(30, 10);    // row 8: its line's first release
+  mouse_.Press(30, 9);     // the bar on row 7, its text asked for
+  mouse_.Release(30, 10);  // on row 8 again at once: a double click there
+  EXPECT_EQ(ui::PickList(RowText, 1, 19, 3), 8);
+  EXPECT_EQ(calls.back(), 8);
+}
+
+TEST_F(PickListTest, HeldButtonsScroll) {
+  struct Case {
+    const char* name;
+    std::function<void(dialog_support::Mouse&)> script;
+    int32_t result;  // after Enter, from row 1 of 50
+  } cases[] = {
+      {"a click on the down arrow moves one row", [](dialog_support::Mouse& m) { m.Click(77, 22); }, 2},
+      // After the first two edges of the tick count's lowest bit (ticks
+      // 1002 and 1004), one row at every edge from 1006 to 1042, the last
+      // when the release is seen, and one more after it.
+      {"holding it moves one row every second tick",
+       [](dialog_support::Mouse& m) {
+         m.Press(77, 22);
+         headless::PushWait(40);
+         m.Release(77, 22);
+       },
+       21},
+      {"leaving the cell stops it",
+       [](dialog_support::Mouse& m) {
+         m.Press(77, 22);
+         headless::PushWait(40);
+         m.MoveTo(70, 22);
+         headless::PushWait(40);
+         m.Release(70, 22);
+       },
+       21},
+      {"dragging from a row below the window",
+       [](dialog_support::Mouse& m) {
+         m.Press(30, 4);
+         m.MoveTo(30, 24);
+         headless::PushWait(40);
+         m.Release(30, 24);
+       },
+       22},
+      {"a press below the window alone does nothing",
+       [](dialog_support::Mouse& m) {
+         m.Press(30, 24);
+         headless::PushWait(40);
+         m.Release(30, 24);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(2);
+    headless::SetTicks(1000);
+    dialog_support::Mouse m;
+    c.script(m);
+    headless::PushKey(keys::kEnter);
+    EXPECT_EQ(ui::PickList(RowText, 1, 50, 1), c.result);
+  }
+  // The up arrow and dragging above the window, from row 50.
+  Start(2);
+  headless::SetTicks(1000);
+  mouse_ = dialog_support::Mouse{};
+  mouse_.Click(77, 21);
+  headless::PushWait(10);
+  mouse_.Press(30, 20);
+  mouse_.MoveTo(30, 1);
+  headless::PushWait(40);
+  mouse_.Release(30, 1);
+  headless::PushKey(keys::kEnter);
+  EXPECT_EQ(ui::PickList(RowText, 1, 50, 50), 48 - 20);
+}
+
+TEST_F(PickListTest, NoMemoryToSaveTheScreen) {
+  dialog_support::CallerState before = dialog_support::Capture();
+  errors::TrapErrors = false;
+  headless::SetLargestFreeBlock(1000);  // the window and its shadow take 2 x 61 x 23 bytes
+  EXPECT_EQ(ui::PickList(RowText, 1, 50, 1), ui::kPickNoMemory);
+  EXPECT_TRUE(calls.empty());
+  dialog_support::ExpectUnchanged(before);
+  errors::TrapErrors = true;
+  EXPECT_EQ(testing_support::ExitStatusOf([] { ui::PickList(RowText, 1, 50, 1); }), 217);
+}
+
+TEST_F(PickListTest, WithoutSavingTheWindowStays) {
+  ui::PickSaveScreen = false;
+  headless::PushKey(keys::kEnter);
+  EXPECT_EQ(ui::PickList(RowText, 1, 50, 1), 1);
+  EXPECT_EQ(Line(1), "Row 1");
+}
+
+TEST_F(PickListTest, RowsAreSixteenBitNumbers) {
+  // Arguments beyond the 16-bit range are limited to it; first and last in
+  // the wrong order are swapped.
+  headless::PushExtendedKey(keys::kEnd);
+  headless::PushWait(1);
+  headless::PushKey(keys::kEnter);
+  EXPECT_EQ(ui::PickList(RowText, 40000, 32760, 32760), 32767);
+  Start(0);
+  headless::PushExtendedKey(keys::kHome);
+  headless::PushKey(keys::kEnter);
+  EXPECT_EQ(ui::PickList(RowText, -5, -40000, -5), -32768);
+}
+
+TEST_F(PickListTest, EndOverTheLongestList) {
+  headless::PushExtendedKey(keys::kEnd);
+  ShowWaiting(1, 32767, 1);
+  ExpectRowsShown(32748, 20);
+  // Each row was asked for once as it came into view, and the current row
+  // before each of the two waits.
+  EXPECT_EQ(calls.size(), 20u + 32747u + 2u);
+}
+
+}  // namespace
