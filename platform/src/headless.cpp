@@ -28,6 +28,7 @@ struct State {
   int country = 1;
   int mouse_buttons = 0;
   unsigned idle_count = 0;
+  DelayObserver on_delay = nullptr;
 } state;
 
 uint32_t TicksNow() { return state.ticks; }
@@ -35,6 +36,7 @@ uint32_t TicksNow() { return state.ticks; }
 void Advance(uint32_t ticks) { state.ticks += ticks; }
 
 void DelayTicks(unsigned milliseconds) {
+  if (state.on_delay != nullptr) state.on_delay(milliseconds);
   Advance(static_cast<uint32_t>((milliseconds * 1193180ull / 65536ull + 500) / 1000));
 }
 
@@ -127,6 +129,7 @@ void SetTicks(uint32_t ticks) { state.ticks = ticks; }
 void SetLargestFreeBlock(std::size_t bytes) { state.free_block = bytes; }
 void SetCountryCode(int code) { state.country = code; }
 void SetMouseButtons(int buttons) { state.mouse_buttons = buttons; }
+void OnDelay(DelayObserver observer) { state.on_delay = observer; }
 
 std::string RowText(int row) {
   std::string text;
