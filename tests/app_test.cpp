@@ -18,13 +18,7 @@ using testing_support::ExitStatusOf;
 using testing_support::Repeat;
 using testing_support::Row;
 
-class Program : public testing_support::Toolkit {
- protected:
-  void SetUp() override {
-    Toolkit::SetUp();
-    app::Version = 0.0;
-  }
-};
+using Program = testing_support::ProgramLayers;
 
 TEST_F(Program, BackgroundIsLightShadeOverLightGrey) {
   app::ShowTitleLine();

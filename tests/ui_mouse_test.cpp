@@ -5,6 +5,7 @@
 #include "errors/errors.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "toolkit_fixture.h"
 #include "ui/ui.h"
 
 namespace headless = platform::headless;
@@ -18,10 +19,7 @@ class MouseTest : public ::testing::Test {
   void StartWithButtons(int buttons) {
     headless::Start();
     headless::SetMouseButtons(buttons);
-    errors::InitCore();
-    ui::InitScreen();
-    ui::InitWindows();
-    ui::InitMouse();
+    testing_support::StartUi();
     held_ = 0;
   }
 

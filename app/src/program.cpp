@@ -111,6 +111,9 @@ void StartLayers() {
   table::InitTables();    // 33 empty work areas, area 1 current
   ui::InitPickList();
   ui::InitMessageBox();
+  // The program's own state: nothing read yet.
+  Version = 0.0;
+  version_record = VersionRecord{};
 }
 
 void PaintBackground() {

@@ -8,7 +8,8 @@ namespace app {
 // The version stored in the version table (0 until it has been read).
 extern double Version;
 
-// Starts the toolkit's layers in their order.
+// Starts the toolkit's layers in their order, then clears the program's own
+// state (the version record and Version).
 void StartLayers();
 // The whole run after the layers started; ends the program with status 0.
 [[noreturn]] void RunProgram();
