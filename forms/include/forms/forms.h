@@ -1,5 +1,5 @@
-// Form entry: the table of edit fields ("gets"), the reading loop and the
-// field editor.
+// Form entry. So far its start-up and the options of a reading; the table of
+// edit fields ("gets"), the reading loop and the field editor come next.
 #pragma once
 
 #include <cstdint>
