@@ -36,12 +36,10 @@ void RecordPause(unsigned ms) {
   pauses.push_back({RowText(19).substr(12, 30), RowText(17).substr(9, 61), ms});
 }
 
-class ControlFiles : public testing_support::Toolkit {
+class ControlFiles : public testing_support::ProgramLayers {
  protected:
   void SetUp() override {
-    Toolkit::SetUp();
-    app::version_record = app::VersionRecord{};
-    app::settings_record = app::SettingsRecord{};
+    testing_support::ProgramLayers::SetUp();
     pauses.clear();
     platform::headless::OnDelay(RecordPause);
     platform::headless::SetDate(2026, 12, 22);

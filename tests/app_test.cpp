@@ -19,13 +19,8 @@ using testing_support::Repeat;
 using testing_support::Row;
 
 // The program in a working directory of its own.
-class Program : public testing_support::Toolkit {
+class Program : public testing_support::ProgramLayers {
  protected:
-  void SetUp() override {
-    Toolkit::SetUp();
-    app::version_record = app::VersionRecord{};
-    app::settings_record = app::SettingsRecord{};
-  }
   testing_support::ScratchDir scratch_;
 };
 

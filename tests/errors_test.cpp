@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "toolkit_fixture.h"
-#include "ui/ui.h"
 
 namespace {
 
@@ -13,11 +12,14 @@ using platform::headless::RowAttrs;
 using testing_support::ExitStatusOf;
 using testing_support::Row;
 
-class FatalErrorScreen : public testing_support::Toolkit {};
+class FatalErrorScreen : public testing_support::ErrorsLayer {};
 
 TEST_F(FatalErrorScreen, OneLineMessage) {
-  for (int r = 1; r <= 25; ++r) ui::SayAt(1, r, "row " + std::to_string(r));
-  ui::SayAt(30, 12, "");  // cursor in the middle of the screen
+  for (int r = 1; r <= 25; ++r) {
+    platform::ConsoleGotoXY(1, r);
+    platform::ConsoleWrite("row " + std::to_string(r));
+  }
+  platform::ConsoleGotoXY(30, 12);  // cursor in the middle of the screen
   int status = ExitStatusOf([] { errors::RaiseError(228, "Empty Colors Stack [PopColors]"); });
   EXPECT_EQ(status, 228);
   EXPECT_EQ(Row(1), "");

@@ -61,10 +61,10 @@ void ExpectScreen(const Expected& e) {
   }
 }
 
-class BoxTest : public testing_support::Toolkit {
+class BoxTest : public testing_support::UiLayer {
  protected:
   void SetUp() override {
-    Toolkit::SetUp();
+    testing_support::UiLayer::SetUp();
     for (int row = 1; row <= 25; ++row) ui::PutText(std::string(80, '.'), row, 1, 7);
     ui::SetColors(15, 1, 15, 1);  // standard attribute 31
   }

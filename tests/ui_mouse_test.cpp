@@ -6,6 +6,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "toolkit_fixture.h"
 #include "ui/ui.h"
 
 namespace headless = platform::headless;
@@ -21,10 +22,7 @@ class MouseTest : public ::testing::Test {
   void StartWithButtons(int buttons) {
     headless::Start();
     headless::SetMouseButtons(buttons);
-    errors::InitCore();
-    ui::InitScreen();
-    ui::InitWindows();
-    ui::InitMouse();
+    testing_support::StartUi();
     held_ = 0;
   }
 

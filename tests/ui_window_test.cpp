@@ -39,10 +39,10 @@ void Scribble() {
   for (int row = 1; row <= 25; row += 3) ui::SayAt(1, row, std::string(80, '#'));
 }
 
-class WindowTest : public testing_support::Toolkit {
+class WindowTest : public testing_support::UiLayer {
  protected:
   void SetUp() override {
-    Toolkit::SetUp();
+    testing_support::UiLayer::SetUp();
     FillPattern(0);
   }
 };

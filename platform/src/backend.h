@@ -9,6 +9,8 @@
 
 namespace platform::detail {
 
+// Every entry is set: the terminal backend hands out the host's own clock,
+// memory and country (host.h), the headless backend its settable ones.
 struct Backend {
   // Brings the display up to date with the cell array, cursor position and
   // shape (only what changed).
@@ -23,21 +25,28 @@ struct Backend {
   int (*mouse_reset)();
   // Mouse reporting on while an event handler is installed, off otherwise.
   void (*mouse_reporting)(bool on);
-  // Optional: the clock (the real one when null).
+  // The clock: timer ticks, a pause, today's date.
   uint32_t (*ticks)();
   void (*delay)(unsigned milliseconds);
   void (*today)(int& year, int& month, int& day);
-  // Optional: ends the process after the exit steps and shutdown ran
-  // (std::exit when null).
-  void (*end)(int status);
-  // Optional: the largest free heap block and the country code (the real
-  // queries when null).
+  // The largest free heap block and the country code.
   std::size_t (*largest_free_block)();
   int (*country_code)();
+  // Ends the process after the exit steps and shutdown ran; never returns.
+  void (*end)(int status);
 };
 
-// The backend in use; set by StartTerminal or headless::Start.
-extern const Backend* backend;
+// Makes b the backend in use (StartTerminal, headless::Start). A backend
+// with an entry missing ends the process with a message on standard error.
+void Install(const Backend& b);
+// The backend in use. A call that needs one before any was started ends the
+// process at once with a message on standard error, rather than waiting
+// forever for input that cannot come.
+const Backend& Active();
+
+// The terminal backend's end: exit() with its handlers, or at once when
+// exit() is already running them.
+[[noreturn]] void EndProcess(int status);
 
 // Key bytes waiting to be read, in order.
 void QueueKeyByte(uint8_t byte);

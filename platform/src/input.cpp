@@ -9,7 +9,6 @@ namespace platform {
 namespace detail {
 
 volatile std::sig_atomic_t pending_signal = 0;
-const Backend* backend = nullptr;
 
 namespace {
 
@@ -57,8 +56,7 @@ void HandOverMouseReport() {
 // A poll (timeout 0) reads what input there is and hands the handler the
 // next mouse report; a wait returns at once while a report is due.
 void Pump(int timeout_ms) {
-  if (mouse_reports.empty() && backend != nullptr && backend->pump != nullptr)
-    backend->pump(timeout_ms);
+  if (mouse_reports.empty()) Active().pump(timeout_ms);
   if (timeout_ms == 0 && !mouse_reports.empty()) HandOverMouseReport();
   CheckSignal();
 }
@@ -82,13 +80,11 @@ void ResetMouseDriver() {
   bool was_reporting = mouse.handler != nullptr;
   mouse = MouseDriver{};
   mouse_reports.clear();
-  if (was_reporting && backend != nullptr && backend->mouse_reporting != nullptr)
-    backend->mouse_reporting(false);
+  if (was_reporting) Active().mouse_reporting(false);
 }
 
 }  // namespace detail
 
-using detail::backend;
 using detail::mouse;
 
 bool KeyPressed() {
@@ -106,7 +102,7 @@ uint8_t ReadKey() {
 uint8_t ShiftState() { return detail::shift_flags; }
 
 void Idle() {
-  if (backend != nullptr && backend->show != nullptr) backend->show();
+  detail::Active().show();
   if (detail::key_queue.empty()) {
     detail::Pump(55);
   } else {
@@ -116,7 +112,7 @@ void Idle() {
 
 int MouseReset() {
   detail::ResetMouseDriver();
-  mouse.buttons = (backend != nullptr && backend->mouse_reset != nullptr) ? backend->mouse_reset() : 0;
+  mouse.buttons = detail::Active().mouse_reset();
   return mouse.buttons;
 }
 
@@ -146,8 +142,7 @@ void MouseSetHandler(uint16_t mask, MouseHandler handler) {
   mouse.handler_mask = handler != nullptr ? mask : 0;
   mouse.handler = handler;
   bool on = mouse.handler != nullptr && mouse.handler_mask != 0;
-  if (on != was_on && backend != nullptr && backend->mouse_reporting != nullptr)
-    backend->mouse_reporting(on);
+  if (on != was_on) detail::Active().mouse_reporting(on);
 }
 
 }  // namespace platform

@@ -56,7 +56,8 @@ void InitControlFiles();
 
 // ---- Start-up, main flow and closing banner ---------------------------------------
 
-// Starts the toolkit's layers in their order.
+// Starts the toolkit's layers in their order, then clears the program's own
+// state (the version and settings records, the field-definition table).
 void StartLayers();
 // The whole run after the layers started; ends the program with status 0.
 [[noreturn]] void RunProgram();

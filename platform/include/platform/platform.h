@@ -2,7 +2,8 @@
 // console-style output, keyboard, mouse driver, clock, speaker, memory, the
 // operating system and the end of the program. Two backends sit behind this
 // header: the real terminal (ncursesw) and a headless console for tests
-// (platform/headless.h); nothing above this layer knows which one runs.
+// (platform/headless.h, a library of its own that the program never links);
+// nothing above this layer knows which one runs.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,12 @@ namespace platform {
 // Starts the real terminal backend. Standard input and output must be a
 // terminal that ncurses can drive; otherwise a message goes to standard error
 // and the process ends with status 1 before anything else happens.
+//
+// The keyboard, the mouse driver, the clock, memory, the country code and
+// Exit need a started backend: called before one was, they end the process
+// at once with status 70 and a message on standard error. The cell array,
+// the cursor, console output, the environment and the file system work
+// without one.
 void StartTerminal();
 
 // ---- Text console ----------------------------------------------------------
@@ -105,7 +112,9 @@ void NoSound();
 
 // ---- Memory and operating system -------------------------------------------
 
-// The largest block the heap could give now.
+// The largest block the heap could give now: what the address-space and
+// data-size limits (RLIMIT_AS, RLIMIT_DATA) still leave when they are set,
+// else 1 GiB.
 std::size_t LargestFreeBlock();
 
 // The operating system's country code: the telephone code of the locale's

@@ -1,6 +1,7 @@
 // The text-screen toolkit: screen output with colour sets and the colour
-// stack, the window stack and framed boxes, message boxes, pick lists, and
-// the mouse with its click regions and the event wait.
+// stack, the window stack and framed boxes, and the mouse with its click
+// regions and the event wait. Of the message box and the pick list only
+// their colour settings exist so far; the dialogues themselves come next.
 #pragma once
 
 #include <cstdint>
@@ -172,7 +173,7 @@ constexpr uint8_t kBoxShadow = 128;
 // mode) with the title centred in its top edge.
 void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std::string& title);
 
-// ==== Message box =============================================================
+// ==== Message box colours =====================================================
 
 struct MessageColors {
   int box_fg = 0, box_bg = 7, text_fg = 0, text_bg = 7;
@@ -183,7 +184,7 @@ void SetMessageColors(int box_fg, int box_bg, int text_fg, int text_bg);
 void SetButtonColors(int button_fg, int button_bg, int selected_fg, int selected_bg);
 const MessageColors& CurrentMessageColors();
 
-// ==== Pick list ===============================================================
+// ==== Pick list colours =======================================================
 
 struct PickColors {
   int std_fg = 7, std_bg = 0, enh_fg = 0, enh_bg = 7;

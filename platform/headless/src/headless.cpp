@@ -1,5 +1,6 @@
 // The headless backend: the cell array stays in memory, input comes from a
-// script, and the clock moves only when the program waits.
+// script, and the clock moves only when the program waits. A library of its
+// own, for the tests, the test tools and the fuzz targets.
 #include "platform/headless.h"
 
 #include <deque>
@@ -88,16 +89,16 @@ const detail::Backend kBackend = {
     .ticks = TicksNow,
     .delay = DelayTicks,
     .today = TodayNow,
-    .end = End,
     .largest_free_block = [] { return state.free_block; },
     .country_code = [] { return state.country; },
+    .end = End,
 };
 
 }  // namespace
 
 void Start() {
   state = State{};
-  detail::backend = &kBackend;
+  detail::Install(kBackend);
   detail::ResetConsole();
   detail::ResetExitChain();
   detail::ClearKeyQueue();
