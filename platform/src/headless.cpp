@@ -28,6 +28,7 @@ struct State {
   int country = 1;
   int mouse_buttons = 0;
   unsigned idle_count = 0;
+  void (*show_observer)() = nullptr;
 } state;
 
 uint32_t TicksNow() { return state.ticks; }
@@ -78,7 +79,9 @@ void Pump(int timeout_ms) {
 [[noreturn]] void End(int status) { throw ProgramEnded{status}; }
 
 const detail::Backend kBackend = {
-    .show = [] {},
+    .show = [] {
+      if (state.show_observer != nullptr) state.show_observer();
+    },
     .pump = Pump,
     .shutdown = [] {},
     .mouse_reset = [] { return state.mouse_buttons; },
@@ -127,6 +130,7 @@ void SetTicks(uint32_t ticks) { state.ticks = ticks; }
 void SetLargestFreeBlock(std::size_t bytes) { state.free_block = bytes; }
 void SetCountryCode(int code) { state.country = code; }
 void SetMouseButtons(int buttons) { state.mouse_buttons = buttons; }
+void SetShowObserver(void (*observer)()) { state.show_observer = observer; }
 
 std::string RowText(int row) {
   std::string text;
