@@ -49,6 +49,28 @@ TEST_F(PlatformInput, ReportsReadTogetherReachTheHandlerOnePerPoll) {
   EXPECT_EQ(buttons, 0);
 }
 
+TEST_F(PlatformInput, KeysReadWithMouseReportsKeepTheirPlace) {
+  platform::MouseSetHandler(127, Record);
+  headless::BeginRead();  // all of it in one read from the terminal
+  headless::PushMouseReport(2, 1, 72, 32);
+  headless::PushKey('x');
+  headless::PushMouseReport(4, 0, 72, 32);
+  headless::PushExtendedKey(60);
+  headless::EndRead();
+  EXPECT_FALSE(platform::KeyPressed());  // the press's poll
+  ASSERT_EQ(handled.size(), 1u);
+  EXPECT_EQ(handled[0].mask, 2);
+  EXPECT_TRUE(platform::KeyPressed());
+  EXPECT_EQ(platform::ReadKey(), 'x');
+  EXPECT_EQ(handled.size(), 1u);  // the release waits behind the key
+  EXPECT_FALSE(platform::KeyPressed());
+  ASSERT_EQ(handled.size(), 2u);
+  EXPECT_EQ(handled[1].mask, 4);
+  EXPECT_EQ(platform::ReadKey(), 0);
+  EXPECT_EQ(platform::ReadKey(), 60);
+  EXPECT_EQ(headless::ScriptLeft(), 0u);
+}
+
 TEST_F(PlatformInput, HandlerMaskAndPositionLimits) {
   platform::MouseSetVerticalRange(0, 24 * 8);
   platform::MouseSetHandler(4, Record);  // releases only

@@ -39,14 +39,17 @@ struct Backend {
 // The backend in use; set by StartTerminal or headless::Start.
 extern const Backend* backend;
 
-// Key bytes waiting to be read, in order.
+// Key bytes waiting to be read, in order with the mouse reports among them.
+// ClearKeyQueue drops every waiting key byte and report.
 void QueueKeyByte(uint8_t byte);
 void ClearKeyQueue();
 bool KeyQueueEmpty();
 
-// A mouse driver report. The next poll of the keyboard makes it the driver's
-// position and buttons and calls the installed handler when its mask takes
-// one of the conditions; one report a poll.
+// A mouse driver report, behind the input that came before it. The poll of
+// the keyboard that finds it first makes it the driver's position and
+// buttons and calls the installed handler when its mask takes one of the
+// conditions; one report a poll, and the keys behind it wait for the next
+// poll. Without a handler it is the driver's state at once.
 void DeliverMouseReport(uint16_t mask, uint16_t buttons, int x, int y);
 void ResetMouseDriver();
 

@@ -58,6 +58,12 @@ for term in tmux-256color screen xterm-256color; do
   wait_for_lines "$log" "$lines"
   got=$(tail -n 2 "$log" | sed 's/ shift .*//' | tr '\n' '|')
   [[ $got == "mouse 2 1 72 32|mouse 4 0 72 32|" ]] || fail "$term: mouse gave '$got'"
+  # A click and the key typed after it, sent together, come in that order.
+  T send-keys -l $'\e[<0;10;5M\e[<0;10;5mx'
+  lines=$((lines + 3))
+  wait_for_lines "$log" "$lines"
+  got=$(tail -n 3 "$log" | sed 's/ shift .*//' | tr '\n' '|')
+  [[ $got == "mouse 2 1 72 32|mouse 4 0 72 32|key 120|" ]] || fail "$term: click and key gave '$got'"
   T send-keys q
   wait_for_text "[exit 0]"
   expect_terminal_restored
