@@ -56,9 +56,12 @@ void ResetMouseDriver();
 // Shift state reported with the last key or mouse report.
 void SetShiftFlags(uint8_t flags);
 
-// Set by the termination signals' handler; the wait for input notices it
-// and ends the program with status 128 + the signal.
+// Set by the termination signals' handler. Every wait for input, every
+// screen update and every way out notice it: the program ends the ordinary
+// way with status 128 + the signal.
 extern volatile std::sig_atomic_t pending_signal;
+// Ends the program so when a termination signal is pending.
+void EndOnPendingSignal();
 
 // Fresh state of the common parts (cell array blank in attribute 7, cursor
 // home, whole-screen window, console attribute 7, cursor shape 6-7).
@@ -67,7 +70,8 @@ void ResetExitChain();
 // Runs the chained end-of-program steps if they have not run yet.
 void RunExitSteps();
 // The same from an atexit handler, for a program that calls exit() itself:
-// an Exit from one of the steps then ends the process at once.
+// an Exit from one of the steps, or a pending termination signal, then ends
+// the process at once.
 void RunExitStepsAtExit();
 
 }  // namespace platform::detail

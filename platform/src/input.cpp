@@ -43,15 +43,6 @@ struct MouseDriver {
   MouseHandler handler = nullptr;
 } mouse;
 
-// A termination signal ends the program the ordinary way, from the wait.
-void CheckSignal() {
-  if (pending_signal != 0) {
-    int sig = pending_signal;
-    pending_signal = 0;
-    Exit(128 + sig);
-  }
-}
-
 void TakeReport(const MouseReport& r) {
   mouse.x = r.x;
   mouse.y = r.y;
@@ -64,7 +55,7 @@ void TakeReport(const MouseReport& r) {
 // while earlier input is still waiting.
 void Pump(int timeout_ms) {
   if (input.empty() && backend != nullptr && backend->pump != nullptr) backend->pump(timeout_ms);
-  CheckSignal();
+  EndOnPendingSignal();
 }
 
 bool KeyWaiting() {
@@ -126,11 +117,8 @@ uint8_t ShiftState() { return detail::shift_flags; }
 
 void Idle() {
   if (backend != nullptr && backend->show != nullptr) backend->show();
-  if (detail::input.empty()) {
-    detail::Pump(55);
-  } else {
-    detail::CheckSignal();
-  }
+  detail::EndOnPendingSignal();
+  if (detail::input.empty()) detail::Pump(55);
 }
 
 int MouseReset() {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -84,10 +85,12 @@ uint32_t Ticks() {
 
 void Delay(unsigned milliseconds) {
   if (detail::backend != nullptr && detail::backend->show != nullptr) detail::backend->show();
+  detail::EndOnPendingSignal();
   if (detail::backend != nullptr && detail::backend->delay != nullptr)
     detail::backend->delay(milliseconds);
   else
     RealDelay(milliseconds);
+  detail::EndOnPendingSignal();  // the pause ends early for a signal
 }
 
 void Sound(unsigned) {}
@@ -132,14 +135,29 @@ bool GetEnv(const std::string& name, std::string& value) {
 void ChainExitStep(ExitStep step) { ExitSteps().push_back(step); }
 
 void Exit(int status) {
+  // A termination signal that came while the program never waited decides
+  // the status; taken before the steps run, so that a step that waits does
+  // not end the program in the middle of them.
+  if (int sig = detail::pending_signal; sig != 0) {
+    detail::pending_signal = 0;
+    status = 128 + sig;
+  }
   detail::RunExitSteps();
+  if (int sig = detail::pending_signal; sig != 0) status = 128 + sig;  // one during the steps
   if (detail::backend != nullptr && detail::backend->shutdown != nullptr) detail::backend->shutdown();
   if (detail::backend != nullptr && detail::backend->end != nullptr) detail::backend->end(status);
-  if (inside_exit) _exit(status);  // exit() is already running: it must not be entered again
+  if (inside_exit) {  // exit() is already running: it must not be entered again
+    std::fflush(nullptr);
+    _exit(status);
+  }
   std::exit(status);
 }
 
 namespace detail {
+
+void EndOnPendingSignal() {
+  if (pending_signal != 0) Exit(0);  // Exit makes the status 128 + the signal
+}
 
 void ResetExitChain() {
   ExitSteps().clear();
@@ -148,7 +166,9 @@ void ResetExitChain() {
 
 void RunExitStepsAtExit() {
   inside_exit = true;
+  EndOnPendingSignal();  // runs the steps itself, then ends with 128 + the signal
   RunExitSteps();
+  EndOnPendingSignal();  // a signal that came during the steps
 }
 
 void RunExitSteps() {
