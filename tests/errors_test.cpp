@@ -172,6 +172,21 @@ TEST_F(FatalErrorScreen, PauseWaitsForAKey) {
   EXPECT_EQ(platform::headless::ScriptLeft(), 0u);
 }
 
+TEST_F(FatalErrorScreen, PauseDiscardsKeysTypedBehindAClick) {
+  platform::headless::SetMouseButtons(2);
+  platform::MouseReset();
+  platform::MouseSetHandler(127, [](uint16_t, uint16_t, int, int) {});
+  errors::PauseOnError = true;
+  platform::headless::BeginRead();  // a click and a key typed before: discarded
+  platform::headless::PushMouseReport(2, 1, 0, 0);
+  platform::headless::PushKey('a');
+  platform::headless::EndRead();
+  platform::headless::PushWait(3);
+  platform::headless::PushKey('x');
+  EXPECT_EQ(ExitStatusOf([] { errors::RaiseError(217, "[PushColors]"); }), 217);
+  EXPECT_EQ(platform::headless::ScriptLeft(), 0u);  // the pause took the key typed after
+}
+
 TEST_F(FatalErrorScreen, EndOfProgramStepsRunOnceNewestFirst) {
   static std::string order;
   order.clear();

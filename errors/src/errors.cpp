@@ -149,10 +149,6 @@ std::string FormatCode(uint16_t code) {
 
 std::string Rule() { return std::string(80, '-'); }
 
-void DiscardKeys() {
-  while (platform::KeyPressed()) platform::ReadKey();
-}
-
 // The message's lines, without the bytes that would move the cursor or
 // ring instead of showing, so that each line takes the rows it is counted for.
 std::vector<std::string> MessageLines(const std::string& message) {
@@ -231,9 +227,9 @@ void FatalError() {
   if (PauseOnError) {
     platform::ConsoleWriteLn("Press any key to continue.");
     platform::ConsoleWrite(Rule());
-    DiscardKeys();
+    platform::FlushKeys();
     if (platform::ReadKey() == 0) platform::ReadKey();
-    DiscardKeys();
+    platform::FlushKeys();
   } else {
     platform::ConsoleWrite(Rule());
   }

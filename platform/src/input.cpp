@@ -58,15 +58,13 @@ void Pump(int timeout_ms) {
   EndOnPendingSignal();
 }
 
-bool KeyWaiting() {
-  return std::any_of(input.begin(), input.end(), [](const Input& in) { return !in.mouse; });
-}
-
 }  // namespace
 
 void QueueKeyByte(uint8_t byte) { input.push_back(Input{false, byte, {}}); }
 void ClearKeyQueue() { input.clear(); }
-bool KeyQueueEmpty() { return !KeyWaiting(); }
+bool KeyQueueEmpty() {
+  return std::none_of(input.begin(), input.end(), [](const Input& in) { return !in.mouse; });
+}
 void SetShiftFlags(uint8_t flags) { shift_flags = flags; }
 
 void DeliverMouseReport(uint16_t mask, uint16_t buttons, int x, int y) {
@@ -111,6 +109,18 @@ uint8_t ReadKey() {
   uint8_t byte = detail::input.front().byte;
   detail::input.pop_front();
   return byte;
+}
+
+void FlushKeys() {
+  auto& input = detail::input;
+  auto is_key = [](const detail::Input& in) { return !in.mouse; };
+  std::erase_if(input, is_key);
+  // Read what else has come, as long as nothing waits in front of it.
+  while (input.empty()) {
+    detail::Pump(0);
+    if (input.empty()) return;
+    std::erase_if(input, is_key);
+  }
 }
 
 uint8_t ShiftState() { return detail::shift_flags; }
