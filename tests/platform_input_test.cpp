@@ -7,6 +7,7 @@
 
 #include "../platform/src/backend.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(PlatformInput, KeysReadWithMouseReportsKeepTheirPlace) {
   headless::PushMouseReport(2, 1, 72, 32);
   headless::PushKey('x');
   headless::PushMouseReport(4, 0, 72, 32);
-  headless::PushExtendedKey(60);
+  headless::PushExtendedKey(platform::keys::kF2);
   headless::EndRead();
   EXPECT_FALSE(platform::KeyPressed());  // the press's poll
   ASSERT_EQ(handled.size(), 1u);
@@ -69,7 +70,7 @@ TEST_F(PlatformInput, KeysReadWithMouseReportsKeepTheirPlace) {
   ASSERT_EQ(handled.size(), 2u);
   EXPECT_EQ(handled[1].mask, 4);
   EXPECT_EQ(platform::ReadKey(), 0);
-  EXPECT_EQ(platform::ReadKey(), 60);
+  EXPECT_EQ(platform::ReadKey(), platform::keys::kF2);
   EXPECT_EQ(headless::ScriptLeft(), 0u);
 }
 

@@ -230,6 +230,18 @@ TEST_F(DbfTest, DamagedHeadersAreRefused) {
   TableImage fields_past_record{one, {}};
   fields_past_record.record_length = 10;  // no room for the flag byte
   TableImage bad_type{{Def("NAME", 'C', 10), Def("WHAT", 'X', 2)}, {}};
+  // Header lengths that end the header inside the field list: records would
+  // be read from the descriptors, and written over them.
+  auto header_of = [&](int length, const std::vector<table::FieldDef>& fields) {
+    TableImage image{fields, {" abcdefghij"}};
+    image.header_length = length;
+    return Dbf3(image);
+  };
+  const std::vector<table::FieldDef> two = {Def("NAME", 'C', 10), Def("NO", 'N', 2)};
+  // The list ended with a zero byte instead of 0x0D, and a type byte 0.
+  Bytes zero_end = Dbf3(TableImage{one, {" abcdefghij"}});
+  zero_end[64] = 0x00;
+  Bytes zero_type = Dbf3(TableImage{{Def("NAME", 'C', 10), Def("ZERO", 0, 2)}, {}});
   // A count whose end-of-file position (count + 1) is no record number.
   Bytes huge_count = Dbf3(TableImage{one, {}});
   huge_count[4] = huge_count[5] = huge_count[6] = 0xFF;
@@ -249,6 +261,13 @@ TEST_F(DbfTest, DamagedHeadersAreRefused) {
       {"fields past the record", Dbf3(fields_past_record), 210, "T.DBF is not a dBASE database."},
       {"type X", Dbf3(bad_type), 211, "Field: WHAT [X] in T.DBF is not a valid field type."},
       {"2^31 - 1 records", huge_count, 210, "T.DBF is not a dBASE database."},
+      {"header length 0", header_of(0, one), 210, "T.DBF is not a dBASE database."},
+      {"header length 33", header_of(33, one), 210, "T.DBF is not a dBASE database."},
+      {"header ends on the 0x0D", header_of(96, two), 210, "T.DBF is not a dBASE database."},
+      {"header ends in a descriptor", header_of(80, two), 210,
+       "T.DBF is not a dBASE database."},
+      {"list ended by 0x00", zero_end, 210, "T.DBF is not a dBASE database."},
+      {"type byte 0", zero_type, 210, "T.DBF is not a dBASE database."},
       {"65 bytes", Bytes(65, 0x03), 100, "Error reading T.DBF"},
   };
   for (const auto& c : cases) {
@@ -393,6 +412,25 @@ TEST_F(DbfTest, AppendStopsAtTheMostRecords) {
   EXPECT_EQ(ReadBytes("T.DBF"), b);
 }
 
+TEST_F(DbfTest, RecordNumbersBelowOneAreNotWritten) {
+  TableImage image{{Def("NAME", 'C', 4)}, {" r001"}};
+  const Bytes original = Dbf3(image);
+  WriteBytes("T.DBF", original);
+  table::DbfFile dbf;
+  dbf.file_name = "T.DBF";
+  table::OpenDbf(dbf);
+  for (int32_t n : {0, -1, -2147483647 - 1}) {
+    errors::ErrorCode = 0;
+    table::PutDbfRecord(dbf, n);
+    EXPECT_EQ(errors::ErrorCode, 212);
+    EXPECT_EQ(errors::ErrorMessage,
+              "Invalid record number = " + std::to_string(n) + " (T.DBF)  [PutDbfRecord]");
+  }
+  EXPECT_EQ(dbf.state, table::kDbfClean);
+  table::CloseDbf(dbf);
+  EXPECT_EQ(ReadBytes("T.DBF"), original);
+}
+
 TEST_F(DbfTest, CommitWritesTheHeaderAndStaysOpen) {
   TableImage image{{Def("NAME", 'C', 4)}, {" r001"}};
   WriteBytes("T.DBF", Dbf3(image));
@@ -487,7 +525,10 @@ TEST_F(DbfTest, DbaseTwoTablesAreReadAndUpdated) {
     unterminated[at] = 'X';
     if (at + 12 < 521) unterminated[at + 11] = 'C';
   }
-  for (const Bytes& bad : {short_one, unterminated}) {
+  // Record length 0: no field fits.
+  Bytes no_record = Dbf2({});
+  no_record[6] = 0;
+  for (const Bytes& bad : {short_one, unterminated, no_record}) {
     WriteBytes("BAD.DBF", bad);
     errors::ErrorCode = 0;
     table::DbfFile d;
@@ -495,6 +536,22 @@ TEST_F(DbfTest, DbaseTwoTablesAreReadAndUpdated) {
     table::OpenDbf(d);
     EXPECT_EQ(errors::ErrorCode, 210);
   }
+}
+
+TEST_F(DbfTest, DbaseTwoCountStopsAtSixteenBits) {
+  Bytes b = Dbf2({" alpha  1.50"});
+  b[1] = b[2] = 0xFF;  // 65 535 records claimed: the most its header counts
+  WriteBytes("OLD.DBF", b);
+  table::DbfFile dbf;
+  dbf.file_name = "OLD.DBF";
+  table::OpenDbf(dbf);
+  ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  table::AppendDbfRecord(dbf);
+  EXPECT_EQ(errors::ErrorCode, 101);
+  EXPECT_EQ(errors::ErrorMessage, "File:  OLD.DBF [Replace/Append/PutDbfRecord]");
+  EXPECT_EQ(dbf.record_count, 65535);
+  table::CloseDbf(dbf);
+  EXPECT_EQ(ReadBytes("OLD.DBF"), b);
 }
 
 }  // namespace

@@ -127,6 +127,43 @@ TEST_F(FileUtilTest, CopyFailures) {
   EXPECT_EQ(Contents("SRC"), "abc");
 }
 
+TEST_F(FileUtilTest, CopyOntoItselfIsRefusedUntouched) {
+  mkdir("sub", 0777);
+  Write("SAME.TXT", "same");
+  Write("self.txt", "self");
+  Write("sub/orig", "linked");
+  ASSERT_EQ(link("sub/orig", "HARD"), 0);
+  ASSERT_EQ(symlink("sub/orig", "soft"), 0);
+  struct Case {
+    const char* source;
+    const char* target;
+    const char* file;
+    const char* contents;
+  } cases[] = {
+      {"SAME.TXT", "same.txt", "SAME.TXT", "same"},
+      {"self.txt", ".\\SELF.TXT", "self.txt", "self"},
+      {"sub\\orig", "sub\\..\\hard", "sub/orig", "linked"},
+      {"HARD", "sub/orig", "sub/orig", "linked"},
+      {"soft", "SUB\\ORIG", "sub/orig", "linked"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " -> " + c.target);
+    SetMtime(c.file, 900000000, 0);
+    table::CopyFile(c.source, c.target);
+    ExpectError(5, std::string("Error writing ") + c.target + " [CopyFile(" + c.source + "," +
+                       c.target + ")]");
+    EXPECT_EQ(Contents(c.file), c.contents);
+    EXPECT_EQ(Mtime(c.file).tv_sec, 900000000);
+  }
+}
+
+TEST_F(FileUtilTest, OnlyOrdinaryFilesAreCopied) {
+  ASSERT_EQ(mkfifo("PIPE", 0666), 0);
+  table::CopyFile("PIPE", "DST");  // no writer: must not wait for one
+  ExpectError(5, "Error reading PIPE [CopyFile(PIPE,DST)]");
+  EXPECT_NE(access("DST", F_OK), 0);
+}
+
 TEST_F(FileUtilTest, ErasePatternCountsFailures) {
   for (const char* name : {"a.tmp", "B.TMP", "c.Tmp", "d.tmp", "e.tmp"}) Write(name, "x");
   chmod("B.TMP", 0444);

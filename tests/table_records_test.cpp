@@ -199,6 +199,7 @@ TEST_F(RecordsTest, BufferIntoFieldText) {
     platform::headless::SetDate(c.start_year, 6, 1);
     OpenWith(c.def, std::string(c.def.type == 'M' ? 10 : c.def.type == 'D' ? 8 : c.def.width, ' '));
     ASSERT_EQ(c.member.size() + 1, buffer_.size());
+    table::ClearRecord();  // a blank record is written whole, every member converted
     std::copy(c.member.begin(), c.member.end(), buffer_.begin() + 1);
     table::Replace();
     ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;

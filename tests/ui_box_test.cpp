@@ -261,9 +261,9 @@ TEST_F(BoxTest, BoxLeavesConsoleStateAsItWas) {
   EXPECT_EQ(headless::CursorCol(), 13);
 }
 
-// The screen each time the display is brought up to date.
+// The screen at each pause, as the terminal would show it then.
 std::vector<Expected> shown_frames;
-void RecordFrame() {
+void RecordFrame(unsigned) {
   Expected frame;
   for (int row = 1; row <= 25; ++row) {
     frame.text[row] = headless::RowText(row);
@@ -312,9 +312,9 @@ TEST_F(BoxTest, GrowingAnimationEndsOnTheSameBox) {
     ui::ExplodeDelay = 1000;  // 18 ticks a step on the headless clock
     headless::SetTicks(0);
     shown_frames.clear();
-    headless::SetShowObserver(RecordFrame);
+    headless::OnDelay(RecordFrame);
     ui::DrawBox(10, 17, 70, 21, c.style, "T");
-    headless::SetShowObserver(nullptr);
+    headless::OnDelay(nullptr);
     SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " style " << int(c.style));
     uint32_t ticks = platform::Ticks();
     if (c.grows) {

@@ -4,12 +4,15 @@
 
 #include "errors/errors.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
 
 namespace headless = platform::headless;
 
 namespace {
+
+namespace keys = platform::keys;
 
 class MouseTest : public ::testing::Test {
  protected:
@@ -50,7 +53,7 @@ class MouseTest : public ::testing::Test {
     if (event.kind == ui::kMouseEvent) {
       ui::EventRecord key;
       ui::WaitEvent(key);
-      EXPECT_EQ(key.second, 'z');
+      EXPECT_EQ(key.Ascii(), 'z');
     }
     return event;
   }
@@ -78,8 +81,8 @@ TEST_F(MouseTest, NewestRegionContainingTheCellWins) {
     } else {
       EXPECT_EQ(event.kind, ui::kMouseEvent);
       EXPECT_EQ(event.code, c.code);
-      EXPECT_EQ(event.first, c.col);
-      EXPECT_EQ(event.second, c.row);
+      EXPECT_EQ(event.Column(), c.col);
+      EXPECT_EQ(event.Row(), c.row);
       EXPECT_EQ(event.bits, ui::kLeftDown);
     }
     Report(0, c.col, c.row);
@@ -96,8 +99,8 @@ TEST_F(MouseTest, MouseEventCarriesShiftStateAndWindowPosition) {
   ui::EventRecord event = NextEvent();
   EXPECT_EQ(event.kind, ui::kMouseEvent);
   EXPECT_EQ(event.shift, 4);
-  EXPECT_EQ(event.first, 15);
-  EXPECT_EQ(event.second, 9);
+  EXPECT_EQ(event.Column(), 15);
+  EXPECT_EQ(event.Row(), 9);
   EXPECT_EQ(event.window_col, 5);
   EXPECT_EQ(event.window_row, 4);
   EXPECT_EQ(event.bits, ui::kRightReleased);
@@ -217,10 +220,11 @@ TEST_F(MouseTest, WaitEventDeliversKeysAsScanAndAscii) {
     int buttons;
     bool extended;
     uint8_t byte;
-    uint8_t first, second;
+    uint8_t scan, ascii;
   } cases[] = {
-      {0, true, 72, 72, 0}, {0, false, 'a', 0, 97}, {0, false, 13, 0, 13},
-      {2, true, 60, 60, 0}, {2, false, 'a', 0, 97},
+      {0, true, keys::kUp, keys::kUp, 0},  {0, false, 'a', 0, 97},
+      {0, false, keys::kEnter, 0, 13},     {2, true, keys::kF2, keys::kF2, 0},
+      {2, false, 'a', 0, 97},
   };
   for (const Case& c : cases) {
     StartWithButtons(c.buttons);
@@ -233,10 +237,10 @@ TEST_F(MouseTest, WaitEventDeliversKeysAsScanAndAscii) {
     ui::EventRecord event;
     ui::WaitEvent(event);
     SCOPED_TRACE(testing::Message() << "key " << int(c.byte) << " buttons " << c.buttons);
-    EXPECT_EQ(event.kind, ui::kKeyEvent);
+    EXPECT_TRUE(event.IsKey());
     EXPECT_EQ(event.shift, 1);
-    EXPECT_EQ(event.first, c.first);
-    EXPECT_EQ(event.second, c.second);
+    EXPECT_EQ(event.ScanCode(), c.scan);
+    EXPECT_EQ(event.Ascii(), c.ascii);
     EXPECT_EQ(headless::ScriptLeft(), 0u);
   }
 }
@@ -271,12 +275,13 @@ TEST_F(MouseTest, ClickAndKeysReadTogetherArriveInTheOrderSent) {
       ui::EventRecord event;
       ui::WaitEvent(event);
       if (*want == 'm') {
-        EXPECT_EQ(event.kind, ui::kMouseEvent);
+        EXPECT_TRUE(event.IsMouse());
         EXPECT_EQ(event.code, 78);
         EXPECT_EQ(event.bits, ui::kLeftReleased);
+        EXPECT_EQ(event.Column(), 32);
       } else {
-        EXPECT_EQ(event.kind, ui::kKeyEvent);
-        EXPECT_EQ(event.second, static_cast<uint8_t>(*want));
+        EXPECT_TRUE(event.IsKey());
+        EXPECT_EQ(event.Ascii(), static_cast<uint8_t>(*want));
       }
     }
     EXPECT_EQ(headless::ScriptLeft(), 0u);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/core.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -58,15 +59,7 @@ int DosCode(int err, bool writing) {
   }
 }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool SameIgnoringCase(const std::string& a, const char* b) {
-  std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
-}
+using core::AsciiUpper;
 
 std::string WorkingDirectory() {
   std::vector<char> buf(4096);
@@ -149,7 +142,7 @@ std::string MatchCase(const std::string& absolute) {
         std::string best;
         if (DIR* d = opendir(dir.c_str())) {
           while (dirent* e = readdir(d)) {
-            if (SameIgnoringCase(part, e->d_name) && (best.empty() || best > e->d_name))
+            if (core::SameIgnoringAsciiCase(part, e->d_name) && (best.empty() || best > e->d_name))
               best = e->d_name;
           }
           closedir(d);
@@ -244,8 +237,11 @@ int OpenFile(const std::string& name, bool for_writing, FileHandle& handle) {
   handle = kNoFile;
   std::string host;
   if (int code = Resolve(name, host)) return code;
-  int fd = open(host.c_str(), (for_writing ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a pipe for reading would wait for a writer.
+  int fd = open(host.c_str(), (for_writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FailureCode(errno, host, for_writing);
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (for_writing && !(st.st_mode & S_IWUSR))) {
     close(fd);
@@ -264,6 +260,36 @@ int CreateFile(const std::string& name, FileHandle& handle) {
   int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return FailureCode(errno, host, true);
   handle = fd;
+  return 0;
+}
+
+namespace {
+
+FileId IdOf(const struct stat& st) {
+  FileId id;
+  id.device = static_cast<uint64_t>(st.st_dev);
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.ordinary = S_ISREG(st.st_mode);
+  return id;
+}
+
+}  // namespace
+
+int IdentifyFile(FileHandle handle, FileId& id) {
+  id = FileId();
+  struct stat st;
+  if (fstat(handle, &st) != 0) return DosCode(errno, false);
+  id = IdOf(st);
+  return 0;
+}
+
+int IdentifyPath(const std::string& name, FileId& id) {
+  id = FileId();
+  std::string host;
+  if (int code = Resolve(name, host)) return code;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return FailureCode(errno, host, false);
+  id = IdOf(st);
   return 0;
 }
 

@@ -29,7 +29,7 @@ struct State {
   int country = 1;
   int mouse_buttons = 0;
   unsigned idle_count = 0;
-  void (*show_observer)() = nullptr;
+  DelayObserver on_delay = nullptr;
   bool in_read = false;  // between BeginRead and EndRead
   bool read_started = false;
 } state;
@@ -62,6 +62,7 @@ uint32_t TicksNow() { return state.ticks; }
 void Advance(uint32_t ticks) { state.ticks += ticks; }
 
 void DelayTicks(unsigned milliseconds) {
+  if (state.on_delay != nullptr) state.on_delay(milliseconds);
   Advance(static_cast<uint32_t>((milliseconds * 1193180ull / 65536ull + 500) / 1000));
 }
 
@@ -101,9 +102,7 @@ void Pump(int timeout_ms) {
 [[noreturn]] void End(int status) { throw ProgramEnded{status}; }
 
 const detail::Backend kBackend = {
-    .show = [] {
-      if (state.show_observer != nullptr) state.show_observer();
-    },
+    .show = [] {},
     .pump = Pump,
     .shutdown = [] {},
     .mouse_reset = [] { return state.mouse_buttons; },
@@ -158,7 +157,7 @@ void SetTicks(uint32_t ticks) { state.ticks = ticks; }
 void SetLargestFreeBlock(std::size_t bytes) { state.free_block = bytes; }
 void SetCountryCode(int code) { state.country = code; }
 void SetMouseButtons(int buttons) { state.mouse_buttons = buttons; }
-void SetShowObserver(void (*observer)()) { state.show_observer = observer; }
+void OnDelay(DelayObserver observer) { state.on_delay = observer; }
 
 std::string RowText(int row) {
   std::string text;

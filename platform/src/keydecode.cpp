@@ -8,23 +8,42 @@
 #include <array>
 
 #include "cp437.h"
+#include "platform/keys.h"
 
 namespace platform::detail {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr std::size_t kLongestSequence = 64;
 
 enum NamedKey { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1 };
 
-// Scan codes of the named keys: plain, with Shift, with Ctrl, with Alt.
+namespace keys = platform::keys;
+
+// Scan codes of the named keys (indexed by NamedKey, then F2-F12): plain,
+// with Shift, with Ctrl, with Alt.
 constexpr uint8_t kScan[][4] = {
-    {72, 72, 141, 152},   {80, 80, 145, 160},   {75, 75, 115, 155},   {77, 77, 116, 157},
-    {71, 71, 119, 151},   {79, 79, 117, 159},   {73, 73, 132, 153},   {81, 81, 118, 161},
-    {82, 82, 146, 162},   {83, 83, 147, 163},
-    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},    {62, 87, 97, 107},
-    {63, 88, 98, 108},    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112},   {68, 93, 103, 113},   {133, 135, 137, 139}, {134, 136, 138, 140},
+    {keys::kUp, keys::kUp, keys::kCtrlUp, keys::kAltUp},
+    {keys::kDown, keys::kDown, keys::kCtrlDown, keys::kAltDown},
+    {keys::kLeft, keys::kLeft, keys::kCtrlLeft, keys::kAltLeft},
+    {keys::kRight, keys::kRight, keys::kCtrlRight, keys::kAltRight},
+    {keys::kHome, keys::kHome, keys::kCtrlHome, keys::kAltHome},
+    {keys::kEnd, keys::kEnd, keys::kCtrlEnd, keys::kAltEnd},
+    {keys::kPgUp, keys::kPgUp, keys::kCtrlPgUp, keys::kAltPgUp},
+    {keys::kPgDn, keys::kPgDn, keys::kCtrlPgDn, keys::kAltPgDn},
+    {keys::kIns, keys::kIns, keys::kCtrlIns, keys::kAltIns},
+    {keys::kDel, keys::kDel, keys::kCtrlDel, keys::kAltDel},
+    {keys::F(1), keys::ShiftF(1), keys::CtrlF(1), keys::AltF(1)},
+    {keys::F(2), keys::ShiftF(2), keys::CtrlF(2), keys::AltF(2)},
+    {keys::F(3), keys::ShiftF(3), keys::CtrlF(3), keys::AltF(3)},
+    {keys::F(4), keys::ShiftF(4), keys::CtrlF(4), keys::AltF(4)},
+    {keys::F(5), keys::ShiftF(5), keys::CtrlF(5), keys::AltF(5)},
+    {keys::F(6), keys::ShiftF(6), keys::CtrlF(6), keys::AltF(6)},
+    {keys::F(7), keys::ShiftF(7), keys::CtrlF(7), keys::AltF(7)},
+    {keys::F(8), keys::ShiftF(8), keys::CtrlF(8), keys::AltF(8)},
+    {keys::F(9), keys::ShiftF(9), keys::CtrlF(9), keys::AltF(9)},
+    {keys::F(10), keys::ShiftF(10), keys::CtrlF(10), keys::AltF(10)},
+    {keys::F(11), keys::ShiftF(11), keys::CtrlF(11), keys::AltF(11)},
+    {keys::F(12), keys::ShiftF(12), keys::CtrlF(12), keys::AltF(12)},
 };
 
 // The modifier parameter of a sequence is 1 + these bits.
@@ -59,15 +78,8 @@ DecodedInput Named(int key, int mods) {
 
 // Alt with a key of the main block: the PC scan code of that key.
 int AltScan(uint8_t ch) {
-  constexpr std::string_view kRows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./",
-                                        "1234567890-="};
-  constexpr int kFirst[] = {16, 30, 43, 120};
-  if (ch >= 'A' && ch <= 'Z') ch = static_cast<uint8_t>(ch - 'A' + 'a');
-  for (int r = 0; r < 4; ++r) {
-    std::size_t at = kRows[r].find(static_cast<char>(ch));
-    if (at != std::string_view::npos) return kFirst[r] + static_cast<int>(at);
-  }
-  return -1;
+  uint8_t scan = keys::Alt(static_cast<char>(ch));
+  return scan != 0 ? scan : -1;
 }
 
 // Up to four numeric parameters separated by ';'; an empty one is -1.
@@ -187,7 +199,7 @@ void Csi(KeyDecoder& d, std::string_view params, std::string_view intermediates,
   if (!p.ok || p.count > 2) return;
   int mods = ModsOf(p.v[1]);
   if (final == 'Z' && p.count == 0) {
-    out.push_back(Extended(15, kShiftLeft));
+    out.push_back(Extended(keys::kShiftTab, kShiftLeft));
     return;
   }
   // rxvt: Shift with the cursor keys as lower-case finals.
@@ -270,8 +282,8 @@ void TypedChar(long cp, uint8_t shift, std::vector<DecodedInput>& out) {
 // A control byte as a key.
 void ControlKey(uint8_t b, std::vector<DecodedInput>& out) {
   switch (b) {
-    case 0: out.push_back(Extended(3, kShiftCtrl)); break;  // Ctrl-@ / Ctrl-Space
-    case 8: case 0x7F: out.push_back(Ascii(8)); break;        // both erase codes
+    case 0: out.push_back(Extended(3, kShiftCtrl)); break;  // Ctrl-@ / Ctrl-Space (scan 3)
+    case 8: case 0x7F: out.push_back(Ascii(keys::kBackspace)); break;  // both erase codes
     case 9: case 13: case 27: out.push_back(Ascii(b)); break;
     default: out.push_back(Ascii(b, kShiftCtrl)); break;
   }
@@ -290,7 +302,7 @@ std::size_t SequenceEnd(std::string_view s, std::size_t start) {
 // Decodes the input at the start of s: the bytes used, 0 when incomplete.
 std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
   auto b = static_cast<uint8_t>(s[0]);
-  if (b != kEsc) {
+  if (b != keys::kEsc) {
     if (b < 0x20 || b == 0x7F) {
       ControlKey(b, out);
       return 1;
@@ -323,14 +335,14 @@ std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInpu
   }
   // Esc followed by a key: Alt with that key.
   switch (c) {
-    case kEsc: out.push_back(Ascii(kEsc)); return 1;
-    case 9: out.push_back(Extended(15, kShiftLeft)); return 2;  // the Linux console's Shift-Tab
-    case 13: out.push_back(Extended(28, kShiftAlt)); return 2;
-    case 8: case 0x7F: out.push_back(Extended(14, kShiftAlt)); return 2;
+    case keys::kEsc: out.push_back(Ascii(keys::kEsc)); return 1;
+    case 9: out.push_back(Extended(keys::kShiftTab, kShiftLeft)); return 2;  // the Linux console's Shift-Tab
+    case 13: out.push_back(Extended(keys::kAltEnter, kShiftAlt)); return 2;
+    case 8: case 0x7F: out.push_back(Extended(keys::kAltBackspace, kShiftAlt)); return 2;
     default: break;
   }
   if (c < 0x20) {
-    out.push_back(Ascii(kEsc));
+    out.push_back(Ascii(keys::kEsc));
     return 1;
   }
   int scan = c < 0x80 ? AltScan(c) : -1;
@@ -349,11 +361,11 @@ std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInpu
 // Held bytes whose rest never came.
 void Settle(KeyDecoder& d, std::vector<DecodedInput>& out) {
   if (d.held == "\x1b")
-    out.push_back(Ascii(kEsc));
+    out.push_back(Ascii(keys::kEsc));
   else if (d.held == "\x1b[")
-    out.push_back(Extended(26, kShiftAlt));  // Alt-[
+    out.push_back(Extended(keys::Alt('['), kShiftAlt));
   else if (d.held == "\x1bO")
-    out.push_back(Extended(24, kShiftAlt));  // Alt-O
+    out.push_back(Extended(keys::Alt('o'), kShiftAlt));
   d.held.clear();
 }
 

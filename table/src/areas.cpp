@@ -1,8 +1,10 @@
 // Work areas: Select, the open statement USE with its aliases and checks,
 // closing, and the check every record operation makes first.
 #include <memory>
+#include <cstring>
 #include <string>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "table/table.h"
 #include "table_internal.h"
@@ -22,9 +24,7 @@ void CloseArea(uint8_t area) {
 }
 
 std::string Normalise(const std::string& statement) {
-  std::string upper;
-  for (char c : statement) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  std::string trimmed = errors::RTrim(errors::LTrim(upper)) + " ";
+  std::string trimmed = errors::RTrim(errors::LTrim(core::AsciiUpper(statement))) + " ";
   std::string result;
   for (char c : trimmed)
     if (c != ' ' || result.empty() || result.back() != ' ') result += c;
@@ -53,7 +53,9 @@ WorkArea* CurrentWorkArea() { return areas[current_area].get(); }
 int StartCentury() { return start_century; }
 
 void InitTables() {
-  for (auto& slot : areas) slot.reset();
+  // Tables still open from an earlier run of the layer are closed, so that
+  // their headers are brought up to date, not dropped.
+  CloseAllAreas();
   current_area = 1;
   int year, month, day;
   platform::Today(year, month, day);
@@ -108,8 +110,17 @@ void USE(const std::string& statement, void* buffer, uint16_t size) {
   if (at == std::string::npos) alias = BaseAlias(file_name);
   if (!HasExtension(path)) path = platform::FullPath(path + ".DBF");
 
+  // The same file under another name (a linked drive root, a hard or
+  // symbolic link) is the same table: its identity decides, not the text.
+  platform::FileId wanted;
+  const bool exists = platform::IdentifyPath(path, wanted) == 0;
   for (uint8_t a = 1; a <= kWorkAreas; ++a) {
-    if (areas[a] && areas[a]->table.file_name == path) {
+    if (!areas[a]) continue;
+    platform::FileId open;
+    bool same = areas[a]->table.file_name == path ||
+                (exists && platform::IdentifyFile(areas[a]->table.file, open) == 0 &&
+                 platform::SameFile(open, wanted));
+    if (same) {
       errors::RaiseError(214, "File: " + path + " is already in use." + " [USE]");
       return;
     }
@@ -161,6 +172,14 @@ void USE(const std::string& statement, void* buffer, uint16_t size) {
   WorkArea& area = *areas[current_area];
   if (area.table.record_count > 0) {
     GoTop();
+    if (errors::ErrorCode != 0) {
+      // Record 1 cannot be read: the area is left empty, with the report.
+      const uint16_t code = errors::ErrorCode;
+      const std::string message = errors::ErrorMessage;
+      CloseArea(current_area);
+      errors::ErrorCode = code;
+      errors::ErrorMessage = message;
+    }
   } else {
     std::memset(area.buffer, 0, area.buffer_size);
     ClearRecord();

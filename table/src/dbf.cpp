@@ -1,7 +1,9 @@
 // Table files: header and field descriptors, raw records at their computed
 // positions, the header update on close, and table creation.
+#include <cstring>
 #include <string>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "table/table.h"
 #include "table_internal.h"
@@ -17,6 +19,8 @@ constexpr std::size_t kDbase2HeaderLength = 521;
 // The most records a table may have: the end-of-file position, one past the
 // last record, must still be a signed 32-bit record number.
 constexpr uint32_t kMaxRecords = 0x7FFFFFFE;
+// A dBASE II header counts its records in 16 bits.
+constexpr uint32_t kMaxDbase2Records = 0xFFFF;
 
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -38,8 +42,6 @@ void PutLong(uint8_t* p, uint32_t v) {
 bool ValidType(char type) {
   return type == 'C' || type == 'D' || type == 'F' || type == 'L' || type == 'M' || type == 'N';
 }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool HasExtension(const std::string& name) {
   std::size_t start = name.find_last_of("\\/:");
@@ -158,7 +160,9 @@ void OpenDbf(DbfFile& dbf) {
     dbf.record_length = Word(block.data() + 10);
     first_descriptor = 32;
     step = 32;
-    limit = got;
+    // Records start at the header length: descriptors beyond it would be
+    // record data, and a write of record 1 would overwrite them.
+    limit = dbf.header_length;
   } else {
     RefuseOpen(dbf, 210, not_dbase);
     return;
@@ -172,8 +176,8 @@ void OpenDbf(DbfFile& dbf) {
   dbf.field_count = 0;
   std::memcpy(dbf.header, block.data(), sizeof dbf.header);
 
-  // The descriptor list must end with 0x0D within the bytes read, after at
-  // most 128 fields; the descriptors are never read beyond those bytes.
+  // The descriptor list must end with 0x0D inside the header, after at most
+  // 128 fields; the descriptors are never read beyond the header.
   std::vector<FieldDef> fields;
   std::size_t pos = first_descriptor;
   uint32_t running = 1;
@@ -200,6 +204,11 @@ void OpenDbf(DbfFile& dbf) {
     }
     f.offset = static_cast<uint16_t>(running);
     running += f.width;
+    // A type byte 0 is a list ended with zeros instead of 0x0D.
+    if (f.type == 0) {
+      RefuseOpen(dbf, 210, not_dbase);
+      return;
+    }
     if (!ValidType(f.type)) {
       RefuseOpen(dbf, 211,
                  "Field: " + f.name + " [" + std::string(1, f.type) + "] in " + name +
@@ -252,11 +261,21 @@ void GetDbfRecord(DbfFile& dbf, int32_t n) {
 }
 
 void PutDbfRecord(DbfFile& dbf, int32_t n) {
-  bool appending = n > dbf.record_count;
-  if (appending && static_cast<uint32_t>(dbf.record_count) >= kMaxRecords) {
-    errors::RaiseError(101, "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]");
+  const std::string failure = "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]";
+  // Record 0 and below would lie inside the header.
+  if (n < 1) {
+    errors::RaiseError(212, "Invalid record number = " + std::to_string(n) + " (" +
+                                dbf.file_name + ")  [PutDbfRecord]");
     return;
   }
+  bool appending = n > dbf.record_count;
+  const uint32_t most = dbf.dbase2 ? kMaxDbase2Records : kMaxRecords;
+  if (appending && static_cast<uint32_t>(dbf.record_count) >= most) {
+    errors::RaiseError(101, failure);
+    return;
+  }
+  const int32_t count = dbf.record_count, current = dbf.current;
+  const uint8_t state = dbf.state;
   if (appending) {
     n = dbf.record_count + 1;
     dbf.record_count = n;
@@ -269,9 +288,16 @@ void PutDbfRecord(DbfFile& dbf, int32_t n) {
   int code = platform::WriteFileAt(dbf.file, RecordOffset(dbf, n), dbf.record.data(),
                                    dbf.record.size(), done);
   if (code == 0 && done < dbf.record.size()) code = 101;
-  if (code != 0)
-    errors::RaiseError(static_cast<uint16_t>(code),
-                       "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]");
+  if (code == 0) return;
+  // A failed append adds no record: the count stays that of the whole
+  // records on disk. Bytes of it that did reach the disk took the place of
+  // the end-of-file byte, which the close then writes again.
+  if (appending) {
+    dbf.record_count = count;
+    dbf.current = current;
+    dbf.state = done > 0 ? kDbfAppended : state;
+  }
+  errors::RaiseError(static_cast<uint16_t>(code), failure);
 }
 
 void AppendDbfRecord(DbfFile& dbf) { PutDbfRecord(dbf, dbf.record_count + 1); }
@@ -319,8 +345,8 @@ void CreateDbf(DbfFile& dbf, const std::string& file_name, uint8_t field_count, 
   uint32_t record_length = 1;
   for (std::size_t i = 0; !invalid && i < field_count; ++i) {
     FieldDef& f = defs[i];
-    for (char& c : f.name) c = UpperAscii(c);
-    f.type = UpperAscii(f.type);
+    f.name = core::AsciiUpper(f.name);
+    f.type = core::AsciiUpper(f.type);
     if (f.type == 'L') f.width = 1;
     if (f.type == 'M') f.width = 10;
     if (f.type == 'D') f.width = 8;

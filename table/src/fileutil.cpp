@@ -49,6 +49,20 @@ void CopyFile(const std::string& source, const std::string& target) {
     errors::RaiseError(static_cast<uint16_t>(code), reading);
     return;
   }
+  // Only an ordinary file is copied: a pipe or a device has no end to wait
+  // for. Creating the target empties it, so a target that is the source
+  // itself under another name or through a link is refused untouched.
+  platform::FileId from, to;
+  if (platform::IdentifyFile(in, from) != 0 || !from.ordinary) {
+    platform::CloseFile(in);
+    errors::RaiseError(5, reading);
+    return;
+  }
+  if (platform::IdentifyPath(target, to) == 0 && platform::SameFile(from, to)) {
+    platform::CloseFile(in);
+    errors::RaiseError(5, writing);
+    return;
+  }
   if (int code = platform::CreateFile(target, out)) {
     platform::CloseFile(in);
     errors::RaiseError(static_cast<uint16_t>(code), writing);

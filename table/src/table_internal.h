@@ -18,11 +18,21 @@ struct WorkArea {
   uint16_t buffer_size = 0;
   bool buffer_owned = false;
   std::vector<uint8_t> own_buffer;  // the buffer when USE allocated it
+  // The buffer as the raw record last filled it; empty when the raw record
+  // and the buffer no longer belong together (cleared, a failed read).
+  std::vector<uint8_t> as_read;
   std::string alias;
 };
 
 // The current area's table, or nullptr.
 WorkArea* CurrentWorkArea();
+
+// The conversions between the current area's raw record and its buffer.
+// BufferToRecord converts only the members that differ from what
+// RecordToBuffer made of the raw record, so the stored bytes of every
+// other field stay exactly as read.
+void RecordToBuffer();
+void BufferToRecord();
 
 // A request of this many bytes would find a large enough free block.
 inline bool HeapHas(std::size_t bytes) { return platform::LargestFreeBlock() >= bytes; }

@@ -2,6 +2,8 @@
 //   dbftool create FILE NAME:TYPE:WIDTH[:DECIMALS]...   an empty table
 //   dbftool append FILE VALUE...                         one record, field order
 //   dbftool dump FILE                                    fields, then records
+//   dbftool set FILE N FIELD VALUE                       one member of record N
+//                                                        changed, then Replace
 // Values and dumps go through a record buffer bound with USE: C as text, N and
 // F as numbers, D as YYYYMMDD (or empty), L as T or F, M as a block number.
 // A dump prints "NAME TYPE WIDTH DECIMALS" per field, "count N", then one
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "platform/headless.h"
 #include "table/table.h"
@@ -51,12 +54,6 @@ std::vector<table::FieldDef> FieldsOf(const std::string& file) {
   return fields;
 }
 
-void PutText(uint8_t* member, std::size_t capacity, const std::string& text) {
-  std::size_t n = text.size() < capacity ? text.size() : capacity;
-  member[0] = static_cast<uint8_t>(n);
-  std::memcpy(member + 1, text.data(), n);
-}
-
 int Create(const std::string& file, int argc, char** argv) {
   std::vector<table::FieldDef> defs;
   for (int i = 0; i < argc; ++i) {
@@ -81,36 +78,68 @@ int Create(const std::string& file, int argc, char** argv) {
   return Failed() ? 2 : 0;
 }
 
-int AppendRecord(const std::string& file, int argc, char** argv) {
-  std::vector<table::FieldDef> fields = FieldsOf(file);
+void PutValue(uint8_t* member, const table::FieldDef& f, const std::string& value) {
+  if (f.type == 'C') {
+    core::PutShort(member, f.width, value);
+  } else if (f.type == 'D') {
+    // Date style 0 in the buffer, with the full year.
+    std::string text = value.size() == 8
+                           ? value.substr(4, 2) + "/" + value.substr(6, 2) + "/" + value.substr(0, 4)
+                           : "  /  /  ";
+    core::PutShort(member, f.width + 2u, text);
+  } else if (f.type == 'L') {
+    member[0] = value == "T" ? 1 : 0;
+  } else if (MemberSize(f) == 6) {
+    table::Real48 r = table::Real48::FromDouble(std::strtod(value.c_str(), nullptr));
+    std::memcpy(member, r.bytes, 6);
+  } else {
+    auto v = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+    std::memcpy(member, &v, 4);
+  }
+}
+
+// The table open in the current area with a buffer of its layout.
+bool Open(const std::string& file, std::vector<table::FieldDef>& fields,
+          std::vector<uint8_t>& buffer) {
+  fields = FieldsOf(file);
   std::size_t size = 1;
   for (const table::FieldDef& f : fields) size += MemberSize(f);
-  std::vector<uint8_t> buffer(size, 0);
+  buffer.assign(size, 0);
   table::USE(file, buffer.data(), static_cast<uint16_t>(size));
+  return !Failed();
+}
+
+int SetMember(const std::string& file, int argc, char** argv) {
+  if (argc < 3) return 1;
+  std::vector<table::FieldDef> fields;
+  std::vector<uint8_t> buffer;
+  if (!Open(file, fields, buffer)) return 2;
+  table::Go(static_cast<int32_t>(std::atol(argv[0])));
   if (Failed()) return 2;
-  buffer[0] = 0;
   uint8_t* member = buffer.data() + 1;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const table::FieldDef& f = fields[i];
-    std::string value = static_cast<int>(i) < argc ? argv[i] : "";
-    if (f.type == 'C') {
-      PutText(member, f.width, value);
-    } else if (f.type == 'D') {
-      // Date style 0 in the buffer, with the full year.
-      std::string text = value.size() == 8
-                             ? value.substr(4, 2) + "/" + value.substr(6, 2) + "/" + value.substr(0, 4)
-                             : "  /  /  ";
-      PutText(member, f.width + 2u, text);
-    } else if (f.type == 'L') {
-      member[0] = value == "T" ? 1 : 0;
-    } else if (MemberSize(f) == 6) {
-      table::Real48 r = table::Real48::FromDouble(std::strtod(value.c_str(), nullptr));
-      std::memcpy(member, r.bytes, 6);
-    } else {
-      auto v = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
-      std::memcpy(member, &v, 4);
+  for (const table::FieldDef& f : fields) {
+    if (f.name == argv[1]) {
+      PutValue(member, f, argv[2]);
+      table::Replace();
+      if (Failed()) return 2;
+      table::USE("", nullptr, 0);
+      return Failed() ? 2 : 0;
     }
     member += MemberSize(f);
+  }
+  std::fprintf(stderr, "no field %s\n", argv[1]);
+  return 1;
+}
+
+int AppendRecord(const std::string& file, int argc, char** argv) {
+  std::vector<table::FieldDef> fields;
+  std::vector<uint8_t> buffer;
+  if (!Open(file, fields, buffer)) return 2;
+  table::ClearRecord();
+  uint8_t* member = buffer.data() + 1;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    PutValue(member, fields[i], static_cast<int>(i) < argc ? argv[i] : "");
+    member += MemberSize(fields[i]);
   }
   table::Append();
   if (Failed()) return 2;
@@ -164,7 +193,7 @@ int Dump(const std::string& file) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: dbftool create|append|dump FILE ...\n");
+    std::fprintf(stderr, "usage: dbftool create|append|dump|set FILE ...\n");
     return 1;
   }
   platform::headless::Start();
@@ -177,6 +206,7 @@ int main(int argc, char** argv) {
   if (command == "create") status = Create(file, argc - 3, argv + 3);
   if (command == "append") status = AppendRecord(file, argc - 3, argv + 3);
   if (command == "dump") status = Dump(file);
+  if (command == "set") status = SetMember(file, argc - 3, argv + 3);
   table::CloseAllAreas();
   return status;
 }

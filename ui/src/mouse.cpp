@@ -119,12 +119,6 @@ void ProcessReport(const DriverReport& report) {
   }
 }
 
-// Coordinates of the row-first mode: row then column, from 0.
-void FromRowFirst(int row0, int col0, int& col, int& row) {
-  col = std::clamp(col0 + 1, 1, platform::kColumns);
-  row = std::clamp(row0 + 1, 1, static_cast<int>(ScreenRows()));
-}
-
 // The end-of-program step: the driver keeps no handler of ours.
 void ReleaseMouse() {
   DeactivateMouse();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "ui/ui.h"
 
@@ -44,8 +45,7 @@ void ConsoleBackground(int bg) {
 // column and row counted from 1.
 void Normalize(int first, int second, int& col, int& row) {
   if (RowFirst) {
-    col = std::clamp(second + 1, 1, kColumns);
-    row = std::clamp(first + 1, 1, static_cast<int>(ScreenRows()));
+    FromRowFirst(first, second, col, row);
   } else {
     col = first;
     row = second;
@@ -58,6 +58,11 @@ void WindowOrigin(int& left, int& top) {
 }
 
 }  // namespace
+
+void FromRowFirst(int row0, int col0, int& col, int& row) {
+  col = std::clamp(col0 + 1, 1, kColumns);
+  row = std::clamp(row0 + 1, 1, static_cast<int>(ScreenRows()));
+}
 
 void InitScreen() {
   standard_attr = 7;
@@ -209,7 +214,7 @@ constexpr uint8_t kSharpS = 225;
 }  // namespace
 
 uint8_t UpperChar(uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 32);
+  if (ch < 128) return static_cast<uint8_t>(core::AsciiUpper(static_cast<char>(ch)));
   for (std::size_t i = 0; i < std::size(kLowerAccented); ++i)
     if (ch == kLowerAccented[i]) return kUpperAccented[i];
   return ch;

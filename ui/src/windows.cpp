@@ -244,13 +244,8 @@ void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std:
   bool row_first = RowFirst;
   if (row_first) {
     // Row then column from 0, each corner.
-    int rows = ScreenRows();
-    int col1 = std::clamp(top + 1, 1, platform::kColumns), row1 = std::clamp(left + 1, 1, rows);
-    int col2 = std::clamp(bottom + 1, 1, platform::kColumns), row2 = std::clamp(right + 1, 1, rows);
-    left = col1;
-    top = row1;
-    right = col2;
-    bottom = row2;
+    FromRowFirst(left, top, left, top);
+    FromRowFirst(right, bottom, right, bottom);
     RowFirst = false;
   }
 

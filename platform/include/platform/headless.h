@@ -50,13 +50,12 @@ void SetTicks(uint32_t ticks);
 void SetLargestFreeBlock(std::size_t bytes);
 void SetCountryCode(int code);
 void SetMouseButtons(int buttons);  // 0: no mouse driver
+// Called at every pause, with the screen as the terminal would show it
+// then; the clock moves on afterwards. nullptr: none (as after Start).
+using DelayObserver = void (*)(unsigned milliseconds);
+void OnDelay(DelayObserver observer);
 
 // ---- Screen readers ----------------------------------------------------------
-// Called each time the program brings the display up to date (every wait for
-// input and every pause), with the cells as the display would show them;
-// nullptr for none. Start() removes it.
-void SetShowObserver(void (*observer)());
-
 // Rows and columns from 1. Text is the code-page-437 bytes of the row.
 std::string RowText(int row);
 std::vector<uint8_t> RowAttrs(int row);

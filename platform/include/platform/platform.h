@@ -169,7 +169,8 @@ constexpr uint8_t kAttrArchive = 0x20;  // every ordinary file
 // file give the same text. A name on an unmapped drive comes back as given.
 std::string FullPath(const std::string& name);
 
-// Opens an existing file, for reading only or for reading and writing.
+// Opens an existing file, for reading only or for reading and writing; the
+// open itself never waits (a pipe opens at once).
 int OpenFile(const std::string& name, bool for_writing, FileHandle& handle);
 // Creates a file for reading and writing, emptying any file of that name.
 int CreateFile(const std::string& name, FileHandle& handle);
@@ -187,6 +188,19 @@ int WriteFileAt(FileHandle handle, int64_t offset, const void* data, std::size_t
                 std::size_t& done);
 // Forces the file's data and its size and date to disk.
 int CommitFile(FileHandle handle);
+
+// What a file is, beyond its name: two names, links included, denote the
+// same file exactly when device and inode agree.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool ordinary = false;  // an ordinary file, not a device, pipe or socket
+};
+int IdentifyFile(FileHandle handle, FileId& id);
+int IdentifyPath(const std::string& name, FileId& id);  // symbolic links followed
+inline bool SameFile(const FileId& a, const FileId& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
 
 // Last-modification date and time.
 struct FileTime {

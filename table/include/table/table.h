@@ -8,10 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "platform/platform.h"
 
 namespace table {
@@ -25,46 +25,11 @@ namespace table {
 //   N/F, 0 decimals   int32_t              4 bytes, little-endian
 //   L                 uint8_t              1 true, 0 false
 //   M                 int32_t              the memo block number
-// The member types below have alignment 1; declare the whole buffer inside
-// #pragma pack(push, 1) so that int32_t members add no padding either.
-
-// A short string of a declared capacity: a length byte and capacity
-// code-page-437 characters. Assignments cut to the capacity.
-template <std::size_t Capacity>
-struct ShortString {
-  static_assert(Capacity >= 1 && Capacity <= 255, "a short string holds 1 to 255 characters");
-  uint8_t length;
-  char chars[Capacity];
-
-  std::string Str() const {
-    return std::string(chars, length <= Capacity ? length : Capacity);
-  }
-  void Assign(const std::string& text) {
-    std::size_t n = text.size() < Capacity ? text.size() : Capacity;
-    std::memcpy(chars, text.data(), n);
-    length = static_cast<uint8_t>(n);
-  }
-  ShortString& operator=(const std::string& text) {
-    Assign(text);
-    return *this;
-  }
-};
-
-// The 6-byte real: byte 0 the exponent biased by 129 (0 means the value 0),
-// bytes 1-5 a 39-bit little-endian fraction in their low 39 bits and the
-// sign in the top bit of byte 5; the value is
-// (-1)^sign * (1 + fraction / 2^39) * 2^(exponent - 129).
-struct Real48 {
-  uint8_t bytes[6];
-
-  // Rounded to the nearest 6-byte real; magnitudes too small for it give 0,
-  // too large (or not a number) the largest one of that sign (0 for NaN).
-  static Real48 FromDouble(double value);
-  double ToDouble() const;
-};
-
-static_assert(sizeof(Real48) == 6 && alignof(Real48) == 1);
-static_assert(sizeof(ShortString<45>) == 46 && alignof(ShortString<45>) == 1);
+// ShortString and Real48 (the shared value types) have alignment 1; declare
+// the whole buffer inside #pragma pack(push, 1) so that int32_t members add
+// no padding either.
+using core::Real48;
+using core::ShortString;
 
 // ---- dBASE file input and output -----------------------------------------------
 
@@ -161,9 +126,6 @@ bool dEOF();
 void Replace();
 void Append();
 void ClearRecord();
-// The conversions between the current area's raw record and its buffer.
-void RecordToBuffer();
-void BufferToRecord();
 
 // ---- File utilities --------------------------------------------------------------
 

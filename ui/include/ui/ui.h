@@ -15,6 +15,9 @@ namespace ui {
 // Positions are column then row from 1, relative to the text window; in
 // row-first mode row then column from 0 (converted and clamped).
 extern bool RowFirst;
+// A row-first position (row, column, from 0) as column and row from 1,
+// clamped to the screen.
+void FromRowFirst(int row0, int col0, int& col, int& row);
 // Form entry's insert mode; CursorOn shows the insert shape while it is on.
 extern bool InsertMode;
 
@@ -78,6 +81,16 @@ struct EventRecord {
   uint8_t bits = 0;        // mouse: event bits
   int16_t code = 0;        // mouse: the region's event code (never 0)
   bool double_click = false;  // mouse: a release soon after the region's last one
+
+  bool IsKey() const { return kind == kKeyEvent; }
+  bool IsMouse() const { return kind == kMouseEvent; }
+  // A key: the scan code of an extended key (0 for an ordinary one) and the
+  // ASCII code of an ordinary key (0 for an extended one).
+  uint8_t ScanCode() const { return first; }
+  uint8_t Ascii() const { return second; }
+  // A mouse event: the pointer's screen column (1-80) and row.
+  uint8_t Column() const { return first; }
+  uint8_t Row() const { return second; }
 };
 
 // Fresh mouse state (no regions, empty mouse stack, show count -1) and the

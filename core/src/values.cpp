@@ -1,0 +1,195 @@
+// Shared values: short strings, the 6-byte real, dates in the national
+// layouts, and numbers to text and back.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/core.h"
+
+namespace core {
+
+// ---- ASCII case ------------------------------------------------------------------
+
+std::string AsciiUpper(const std::string& s) {
+  std::string upper = s;
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+// ---- Short strings ---------------------------------------------------------------
+
+void PutShort(uint8_t* bytes, std::size_t capacity, const std::string& text) {
+  std::size_t n = text.size() < capacity ? text.size() : capacity;
+  bytes[0] = static_cast<uint8_t>(n);
+  std::memcpy(bytes + 1, text.data(), n);
+}
+
+std::string GetShort(const uint8_t* bytes, std::size_t capacity) {
+  std::size_t n = bytes[0] < capacity ? bytes[0] : capacity;
+  return std::string(reinterpret_cast<const char*>(bytes + 1), n);
+}
+
+// ---- The 6-byte real ------------------------------------------------------------
+
+Real48 Real48::FromDouble(double value) {
+  Real48 r{};
+  if (std::isnan(value) || value == 0) return r;
+  bool negative = std::signbit(value);
+  double magnitude = std::fabs(value);
+  uint64_t fraction = 0;
+  int exponent = 0;
+  if (std::isinf(magnitude)) {
+    exponent = 255;
+    fraction = (uint64_t{1} << 39) - 1;
+  } else {
+    int e2;
+    double m = std::frexp(magnitude, &e2);  // magnitude = m * 2^e2, m in [0.5, 1)
+    exponent = e2 + 128;                    // (2m) * 2^(e2 - 1), biased by 129
+    double scaled = std::ldexp(2 * m - 1, 39);
+    fraction = static_cast<uint64_t>(std::nearbyint(scaled));
+    if (fraction >> 39) {  // rounded up to the next power of two
+      fraction = 0;
+      ++exponent;
+    }
+    if (exponent < 1) return r;
+    if (exponent > 255) {
+      exponent = 255;
+      fraction = (uint64_t{1} << 39) - 1;
+    }
+  }
+  r.bytes[0] = static_cast<uint8_t>(exponent);
+  for (int i = 0; i < 5; ++i) r.bytes[1 + i] = static_cast<uint8_t>(fraction >> (8 * i));
+  if (negative) r.bytes[5] |= 0x80;
+  return r;
+}
+
+double Real48::ToDouble() const {
+  if (bytes[0] == 0) return 0;
+  uint64_t fraction = 0;
+  for (int i = 0; i < 5; ++i) fraction |= uint64_t{bytes[1 + i]} << (8 * i);
+  fraction &= (uint64_t{1} << 39) - 1;
+  double value = std::ldexp(1.0 + std::ldexp(static_cast<double>(fraction), -39), bytes[0] - 129);
+  return (bytes[5] & 0x80) ? -value : value;
+}
+
+// ---- Dates -------------------------------------------------------------------------
+
+DateLayout DateLayoutOf(uint8_t date_style) {
+  if (date_style == 2) return {false, '/'};
+  if (date_style == 3) return {false, '-'};
+  if (date_style >= 4 && date_style <= 8) return {false, '.'};
+  return {true, '/'};
+}
+
+std::string BlankDateText(uint8_t date_style) {
+  std::string sep(1, DateLayoutOf(date_style).separator);
+  return "  " + sep + "  " + sep + "  ";
+}
+
+bool IsBlankDateText(const std::string& text) {
+  static const char* const kBlank[] = {"",           "        ",   "          ", "  /  /  ",
+                                       "  /  /    ", "  -  -  ",   "  -  -    ", "  .  .  ",
+                                       "  .  .    "};
+  for (const char* blank : kBlank)
+    if (text == blank) return true;
+  return false;
+}
+
+std::string DateText(const std::string& stored, uint8_t date_style) {
+  DateLayout layout = DateLayoutOf(date_style);
+  std::string yyyymmdd = stored.substr(0, 8);
+  yyyymmdd.resize(8, ' ');
+  if (yyyymmdd == "        ") return BlankDateText(date_style);
+  std::string sep(1, layout.separator);
+  std::string yy = yyyymmdd.substr(2, 2), mm = yyyymmdd.substr(4, 2), dd = yyyymmdd.substr(6, 2);
+  return layout.month_first ? mm + sep + dd + sep + yy : dd + sep + mm + sep + yy;
+}
+
+std::string StoredDate(const std::string& text, uint8_t date_style, int century) {
+  if (IsBlankDateText(text) || text.size() < 8) return std::string(8, ' ');
+  DateLayout layout = DateLayoutOf(date_style);
+  std::string first = text.substr(0, 2), second = text.substr(3, 2);
+  std::string month = layout.month_first ? first : second;
+  std::string day = layout.month_first ? second : first;
+  std::string year = text.substr(6);
+  while (!year.empty() && year.back() == ' ') year.pop_back();
+  if (year.size() >= 4) {
+    year.resize(4);
+  } else {
+    if (year.size() < 2) year.insert(0, 2 - year.size(), '0');
+    year = year.substr(year.size() - 2);
+    std::string digits = std::to_string(century);
+    if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
+    year = digits.substr(digits.size() - 2) + year;
+  }
+  return year + month + day;
+}
+
+// ---- Numbers and their text ----------------------------------------------------------
+
+bool ParseNumber(const std::string& text, double& value) {
+  std::size_t i = 0, n = text.size();
+  std::string plain;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') plain += '-';
+    ++i;
+  }
+  std::size_t digits = 0;
+  std::size_t start = i;
+  while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+    std::size_t k = j;
+    while (k < n && text[k] >= '0' && text[k] <= '9') ++k;
+    if (k == j) return false;
+    i = k;
+  }
+  if (i != n) return false;
+  plain += text.substr(start, i - start);
+  if (plain.find('.') == 0 || plain.find("-.") == 0) plain.insert(plain[0] == '-' ? 1 : 0, "0");
+  auto result = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    value = 0;  // beyond a double: no number at all
+    return false;
+  }
+  return result.ec == std::errc() && result.ptr == plain.data() + plain.size();
+}
+
+bool ParseWhole(const std::string& text, int32_t& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin < end && *begin == '+') {
+    ++begin;
+    if (begin < end && *begin == '-') return false;
+  }
+  auto result = std::from_chars(begin, end, value);
+  return begin < end && result.ec == std::errc() && result.ptr == end;
+}
+
+std::string FixedText(double value, int decimals) {
+  char buf[512];
+  auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) return std::string(sizeof buf, '*');
+  return std::string(buf, result.ptr);
+}
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+  if (text.size() > width) return std::string(width, '*');
+  return std::string(width - text.size(), ' ') + text;
+}
+
+}  // namespace core
