@@ -51,7 +51,9 @@ uint32_t Ticks() { return detail::Active().ticks(); }
 void Delay(unsigned milliseconds) {
   const detail::Backend& b = detail::Active();
   b.show();
+  detail::EndOnPendingSignal();
   b.delay(milliseconds);
+  detail::EndOnPendingSignal();  // the pause ends early for a signal
 }
 
 void Sound(unsigned) {}
@@ -85,7 +87,15 @@ void ChainExitStep(ExitStep step) { ExitSteps().push_back(step); }
 
 void Exit(int status) {
   const detail::Backend& b = detail::Active();
+  // A termination signal that came while the program never waited decides
+  // the status; taken before the steps run, so that a step that waits does
+  // not end the program in the middle of them.
+  if (int sig = detail::pending_signal; sig != 0) {
+    detail::pending_signal = 0;
+    status = 128 + sig;
+  }
   detail::RunExitSteps();
+  if (int sig = detail::pending_signal; sig != 0) status = 128 + sig;  // one during the steps
   b.shutdown();
   b.end(status);
   std::abort();  // an end entry returned
@@ -118,8 +128,15 @@ const Backend& Active() {
 }
 
 void EndProcess(int status) {
-  if (inside_exit) _exit(status);  // exit() is already running: it must not be entered again
+  if (inside_exit) {  // exit() is already running: it must not be entered again
+    std::fflush(nullptr);
+    _exit(status);
+  }
   std::exit(status);
+}
+
+void EndOnPendingSignal() {
+  if (pending_signal != 0) Exit(0);  // Exit makes the status 128 + the signal
 }
 
 void ResetExitChain() {
@@ -129,7 +146,9 @@ void ResetExitChain() {
 
 void RunExitStepsAtExit() {
   inside_exit = true;
+  EndOnPendingSignal();  // runs the steps itself, then ends with 128 + the signal
   RunExitSteps();
+  EndOnPendingSignal();  // a signal that came during the steps
 }
 
 void RunExitSteps() {

@@ -16,6 +16,7 @@ struct Item {
   uint32_t ticks = 0;
   uint16_t mask = 0, buttons = 0;
   int x = 0, y = 0;
+  bool joined = false;  // comes in the same read as the item before it
 };
 
 // An idle program with nothing left to read has waited for input this long.
@@ -30,7 +31,32 @@ struct State {
   int mouse_buttons = 0;
   unsigned idle_count = 0;
   DelayObserver on_delay = nullptr;
+  bool in_read = false;  // between BeginRead and EndRead
+  bool read_started = false;
 } state;
+
+void Push(Item item) {
+  item.joined = state.in_read && state.read_started;
+  state.read_started = state.in_read;
+  state.script.push_back(item);
+}
+
+void Deliver(const Item& item) {
+  switch (item.kind) {
+    case Item::kKey:
+      detail::QueueKeyByte(item.byte);
+      break;
+    case Item::kExtended:
+      detail::QueueKeyByte(0);
+      detail::QueueKeyByte(item.byte);
+      break;
+    case Item::kMouse:
+      detail::DeliverMouseReport(item.mask, item.buttons, item.x, item.y);
+      break;
+    case Item::kWait:
+      break;
+  }
+}
 
 uint32_t TicksNow() { return state.ticks; }
 
@@ -47,7 +73,8 @@ void TodayNow(int& year, int& month, int& day) {
   day = state.day;
 }
 
-// Delivers the next script item; a wait item lets the clock run first.
+// Delivers the next script item, with the items of the same read; a wait
+// item lets the clock run first.
 void Pump(int timeout_ms) {
   if (state.script.empty()) {
     if (timeout_ms > 0) {
@@ -57,24 +84,19 @@ void Pump(int timeout_ms) {
     return;
   }
   Item& item = state.script.front();
-  switch (item.kind) {
-    case Item::kKey:
-      detail::QueueKeyByte(item.byte);
-      break;
-    case Item::kExtended:
-      detail::QueueKeyByte(0);
-      detail::QueueKeyByte(item.byte);
-      break;
-    case Item::kWait:
-      if (timeout_ms == 0) return;
-      Advance(1);
-      if (--item.ticks > 0) return;
-      break;
-    case Item::kMouse:
-      detail::DeliverMouseReport(item.mask, item.buttons, item.x, item.y);
-      break;
+  if (item.kind == Item::kWait) {
+    if (timeout_ms == 0) return;
+    Advance(1);
+    if (--item.ticks > 0) return;
+    state.script.pop_front();
+    state.idle_count = 0;
+    return;
   }
-  state.script.pop_front();
+  do {
+    Item next = state.script.front();
+    state.script.pop_front();
+    Deliver(next);
+  } while (!state.script.empty() && state.script.front().joined);
   state.idle_count = 0;
 }
 
@@ -107,17 +129,23 @@ void Start() {
   detail::pending_signal = 0;
 }
 
-void PushKey(uint8_t ascii) { state.script.push_back(Item{Item::kKey, ascii}); }
+void PushKey(uint8_t ascii) { Push(Item{Item::kKey, ascii}); }
 void PushKeys(const std::string& ascii) {
   for (unsigned char c : ascii) PushKey(c);
 }
-void PushExtendedKey(uint8_t scan) { state.script.push_back(Item{Item::kExtended, scan}); }
+void PushExtendedKey(uint8_t scan) { Push(Item{Item::kExtended, scan}); }
 void PushWait(uint32_t ticks) {
+  state.in_read = false;
   if (ticks > 0) state.script.push_back(Item{Item::kWait, 0, ticks});
 }
 void PushMouseReport(uint16_t mask, uint16_t buttons, int x, int y) {
-  state.script.push_back(Item{Item::kMouse, 0, 0, mask, buttons, x, y});
+  Push(Item{Item::kMouse, 0, 0, mask, buttons, x, y});
 }
+void BeginRead() {
+  state.in_read = true;
+  state.read_started = false;
+}
+void EndRead() { state.in_read = false; }
 std::size_t ScriptLeft() { return state.script.size(); }
 void SetShiftState(uint8_t flags) { detail::SetShiftFlags(flags); }
 

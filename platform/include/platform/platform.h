@@ -76,11 +76,19 @@ void ConsoleClearEol();  // from the cursor to the window's right edge
 // Keys arrive as the console delivers them: an ASCII code, or 0 followed by
 // a scan code.
 
-bool KeyPressed();     // a key byte is waiting; never blocks
+// A key byte is waiting; never blocks. Input comes in the order it was
+// sent: a poll that finds a mouse report first hands it to the handler and
+// answers false, and the keys behind it wait for the next poll.
+bool KeyPressed();
 uint8_t ReadKey();     // the next key byte; waits for one
+// Discards the key bytes typed so far, wherever they wait among mouse
+// reports; the reports stay. Never blocks.
+void FlushKeys();
 uint8_t ShiftState();  // bit 0/1 right/left Shift, bit 2 Ctrl, bit 3 Alt
 // Shows the screen, then waits until input is waiting or about one timer tick
-// has passed. Every wait of the toolkit is a loop around this.
+// has passed. Every wait of the toolkit is a loop around this. Here, in
+// Delay and in Exit a pending termination signal ends the program with
+// status 128 + the signal.
 void Idle();
 
 // ---- Mouse driver ----------------------------------------------------------

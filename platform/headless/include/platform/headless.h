@@ -36,6 +36,11 @@ void PushWait(uint32_t ticks);              // the clock moves on before the nex
 // A mouse driver report, delivered to the installed handler (if its mask
 // takes the condition) when the script reaches it.
 void PushMouseReport(uint16_t mask, uint16_t buttons, int x, int y);
+// The items pushed between these two arrive together, as the bytes of one
+// read from the terminal do: keys and mouse reports in the order pushed. A
+// wait ends the read.
+void BeginRead();
+void EndRead();
 std::size_t ScriptLeft();                   // items not yet delivered
 void SetShiftState(uint8_t flags);
 
