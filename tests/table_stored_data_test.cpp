@@ -209,4 +209,28 @@ TEST_F(StoredDataTest, ATableWhoseFirstRecordCannotBeReadIsNotLeftOpen) {
   EXPECT_EQ(errors::ErrorCode, 215);
 }
 
+TEST_F(StoredDataTest, ATableThatMayOnlyBeReadOpensForReading) {
+  MakeMixed({kForeign, kForeign});
+  const Bytes before = ReadBytes("MIXED.DBF");
+  ASSERT_EQ(chmod("MIXED.DBF", 0444), 0);
+  MixedRecord rec;
+  table::USE("MIXED", &rec, sizeof rec);
+  ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  EXPECT_EQ(table::RecCount(), 2);
+  table::Go(2);
+  EXPECT_EQ(rec.name.Str(), "alpha ");
+  // A write is refused as opening for writing was.
+  for (void (*write)() : {table::Replace, table::Append}) {
+    rec.name = "beta";
+    write();
+    EXPECT_EQ(errors::ErrorCode, 5);
+    EXPECT_NE(errors::ErrorMessage.find("[Replace/Append/PutDbfRecord]"), std::string::npos);
+    errors::ErrorCode = 0;
+  }
+  EXPECT_EQ(table::RecCount(), 2);
+  table::USE("", nullptr, 0);
+  EXPECT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  EXPECT_EQ(ReadBytes("MIXED.DBF"), before);
+}
+
 }  // namespace
