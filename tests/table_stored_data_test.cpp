@@ -209,6 +209,24 @@ TEST_F(StoredDataTest, ATableWhoseFirstRecordCannotBeReadIsNotLeftOpen) {
   EXPECT_EQ(errors::ErrorCode, 215);
 }
 
+TEST_F(StoredDataTest, CommitPutsTheCountOnDiskWhileTheTableStaysOpen) {
+  MakeMixed({kForeign});
+  MixedRecord rec;
+  table::USE("MIXED", &rec, sizeof rec);
+  table::Append();
+  EXPECT_EQ(ReadBytes("MIXED.DBF")[4], 1);  // the count reaches the disk later
+  table::Commit();
+  ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  Bytes b = ReadBytes("MIXED.DBF");
+  EXPECT_EQ(b[4], 2);
+  ASSERT_EQ(b.size(), kHeader + 2 * kForeign.size() + 1);
+  EXPECT_EQ(b.back(), 0x1A);
+  EXPECT_EQ(table::RecNo(), 2);
+  table::USE("", nullptr, 0);
+  table::Commit();
+  EXPECT_EQ(errors::ErrorCode, 215);
+}
+
 TEST_F(StoredDataTest, ATableThatMayOnlyBeReadOpensForReading) {
   MakeMixed({kForeign, kForeign});
   const Bytes before = ReadBytes("MIXED.DBF");

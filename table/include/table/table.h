@@ -131,6 +131,9 @@ bool dEOF();
 void Replace();
 void Append();
 void ClearRecord();
+// Brings the current area's table header up to date and forces the table to
+// disk (CommitDbf), so that what was written survives a crash.
+void Commit();
 
 // ---- File utilities --------------------------------------------------------------
 
