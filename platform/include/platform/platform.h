@@ -247,6 +247,10 @@ bool MatchesPattern(const std::string& name, const std::string& pattern);
 // last character; DirExists is true for any existing entry of that name, and
 // MakeDir does not report failure.
 bool FileExists(const std::string& name);
+// Takes the lock that keeps a second copy of the program out of the working
+// directory for as long as this process lives; false when another process
+// holds it. No file is made for it.
+bool LockWorkingDirectory();
 bool DirExists(const std::string& path);
 void MakeDir(const std::string& path);
 
