@@ -18,12 +18,10 @@ using testing_support::ExitStatusOf;
 using testing_support::Repeat;
 using testing_support::Row;
 
-class Program : public testing_support::Toolkit {
+// The program in a working directory of its own.
+class Program : public testing_support::ProgramLayers {
  protected:
-  void SetUp() override {
-    Toolkit::SetUp();
-    app::Version = 0.0;
-  }
+  testing_support::ScratchDir scratch_;
 };
 
 TEST_F(Program, BackgroundIsLightShadeOverLightGrey) {
@@ -45,7 +43,7 @@ TEST_F(Program, TitleLineForms) {
       {123.45, "RQCFG VER: 123.45 -- by Ned Tarrow"},
   };
   for (const Case& c : cases) {
-    app::Version = c.version;
+    app::version_record.num = table::Real48::FromDouble(c.version);
     app::ShowTitleLine();
     std::string title = c.title;
     EXPECT_EQ(RowText(25), title + std::string(80 - title.size(), ' ')) << c.version;
@@ -77,8 +75,11 @@ TEST_F(Program, LoadingLineCoversColumns21To57) {
   const ui::PickColors& p = ui::CurrentPickColors();
   EXPECT_EQ((std::vector<int>{p.std_fg, p.std_bg, p.enh_fg, p.enh_bg}), (std::vector<int>{15, 4, 14, 15}));
 
-  app::ShowTitleLine();  // repainting removes the loading line
-  EXPECT_EQ(Row(25), "RQCFG            -- by Ned Tarrow");
+  // Repainting removes the loading line and the boxes of the first run, and
+  // shows the version that run stored.
+  app::ShowTitleLine();
+  EXPECT_EQ(Row(25), "RQCFG VER:  1.00 -- by Ned Tarrow");
+  EXPECT_EQ(Row(19), Repeat(80, 176));
 }
 
 TEST_F(Program, ClosingBannerFrameAndColours) {
@@ -119,13 +120,7 @@ TEST_F(Program, RunEndsWithStatusZeroOnTheBanner) {
   EXPECT_EQ(CursorRow(), 15);
 }
 
-// A working directory of its own for the test.
-class ProgramInDirectory : public Program {
- protected:
-  testing_support::ScratchDir scratch_;
-};
-
-TEST_F(ProgramInDirectory, StoredVersionShowsOnTheTitleLine) {
+TEST_F(Program, StoredVersionShowsOnTheTitleLine) {
   struct Case {
     double stored;
     const char* title;
@@ -148,18 +143,12 @@ TEST_F(ProgramInDirectory, StoredVersionShowsOnTheTitleLine) {
     table::Append();
     table::USE("", nullptr, 0);
 
-    app::Version = 0.0;
+    app::version_record = app::VersionRecord{};
     app::LoadAndInitialize();
     app::ShowTitleLine();
     EXPECT_EQ(Row(25), c.title) << c.stored;
     std::filesystem::remove_all("CTL");
   }
-}
-
-TEST_F(ProgramInDirectory, NoVersionTableLeavesTheFixedTitleAndWritesNothing) {
-  app::LoadAndInitialize();
-  EXPECT_EQ(Row(25).substr(0, 20), "RQCFG            -- ");
-  EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));
 }
 
 }  // namespace

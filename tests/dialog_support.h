@@ -1,4 +1,4 @@
-// Shared by the dialogue tests: the program's layers started on the headless
+// Shared by the dialogue tests: the toolkit's layers started on the headless
 // console (with or without a mouse), the caller's state a dialogue must put
 // back, expected screens built cell by cell, and scripted mouse clicks.
 #pragma once
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "errors/errors.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "toolkit_fixture.h"
 #include "ui/ui.h"
 
 namespace dialog_support {
@@ -161,12 +161,12 @@ class Mouse {
   uint16_t held_ = 0;
 };
 
-// The program's layers on a fresh headless console; mouse_buttons 0 means
+// The toolkit's layers on a fresh headless console; mouse_buttons 0 means
 // no mouse driver.
 inline void StartLayers(int mouse_buttons) {
   headless::Start();
   headless::SetMouseButtons(mouse_buttons);
-  app::StartLayers();
+  testing_support::StartUi();
 }
 
 }  // namespace dialog_support

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "toolkit_fixture.h"
-#include "ui/ui.h"
 
 namespace {
 
@@ -13,11 +14,14 @@ using platform::headless::RowAttrs;
 using testing_support::ExitStatusOf;
 using testing_support::Row;
 
-class FatalErrorScreen : public testing_support::Toolkit {};
+class FatalErrorScreen : public testing_support::ErrorsLayer {};
 
 TEST_F(FatalErrorScreen, OneLineMessage) {
-  for (int r = 1; r <= 25; ++r) ui::SayAt(1, r, "row " + std::to_string(r));
-  ui::SayAt(30, 12, "");  // cursor in the middle of the screen
+  for (int r = 1; r <= 25; ++r) {
+    platform::ConsoleGotoXY(1, r);
+    platform::ConsoleWrite("row " + std::to_string(r));
+  }
+  platform::ConsoleGotoXY(30, 12);  // cursor in the middle of the screen
   int status = ExitStatusOf([] { errors::RaiseError(228, "Empty Colors Stack [PopColors]"); });
   EXPECT_EQ(status, 228);
   EXPECT_EQ(Row(1), "");
@@ -43,6 +47,89 @@ TEST_F(FatalErrorScreen, TwoLineMessageMakesTheAreaOneRowTaller) {
   EXPECT_EQ(Row(6), std::string(80, '-'));
   EXPECT_EQ(RowAttrs(7)[0], 14);
   EXPECT_EQ(CursorRow(), 8);
+}
+
+TEST_F(FatalErrorScreen, PictureBelowTheReportStaysWhereverTheCursorWas) {
+  struct Case {
+    int left, top, right, bottom;  // the text window in force
+    int col, row;                  // the cursor, inside that window
+  } cases[] = {
+      {1, 1, 80, 25, 1, 25},   // where the loading line leaves it
+      {1, 1, 80, 25, 80, 25},
+      {1, 1, 80, 25, 1, 1},
+      {1, 1, 80, 25, 30, 12},
+      {5, 10, 40, 20, 1, 11},  // the last row of a smaller window
+  };
+  for (const Case& c : cases) {
+    platform::headless::Start();
+    app::StartLayers();
+    for (int r = 1; r <= 25; ++r) ui::SayAt(1, r, "row " + std::to_string(r));
+    platform::SetConsoleWindow(c.left, c.top, c.right, c.bottom);
+    platform::ConsoleGotoXY(c.col, c.row);
+    SCOPED_TRACE(testing::Message() << "window " << c.left << "," << c.top << "-" << c.right << ","
+                                    << c.bottom << " cursor " << c.col << "," << c.row);
+    EXPECT_EQ(ExitStatusOf([] { errors::RaiseError(228, "Empty Colors Stack [PopColors]"); }), 228);
+    EXPECT_EQ(Row(2), "Program halted.");
+    EXPECT_EQ(Row(5), std::string(80, '-'));
+    for (int r = 7; r <= 25; ++r) EXPECT_EQ(Row(r), "row " + std::to_string(r));
+    EXPECT_EQ(CursorRow(), 7);
+    EXPECT_EQ(CursorCol(), 1);
+  }
+}
+
+// Lines longer than the screen is wide take as many rows as they wrap to,
+// the error row included; every part of the report shows.
+TEST_F(FatalErrorScreen, LongLinesTakeTheRowsTheyWrapTo) {
+  const std::string dashes(80, '-');
+  const std::string path = "Cannot open " + std::string(120, 'p') + "/CTL/_GSET.DBF";  // 137 characters
+  const std::string memo_row =
+      "Error # 1019 (Invalid memo operation: database not open or no memo field in database)";
+  struct Case {
+    uint16_t code;
+    std::string message;
+    std::vector<std::string> rows;  // from row 2 to the minus signs
+  } cases[] = {
+      {228, std::string(100, 'x'),
+       {"Program halted.", "Error # 228 (Unbalanced Push/Pop operation )", std::string(80, 'x'),
+        std::string(20, 'x'), dashes}},
+      {228, std::string(80, 'y'),
+       {"Program halted.", "Error # 228 (Unbalanced Push/Pop operation )", std::string(80, 'y'), dashes}},
+      {228, path + "\n[USE]",
+       {"Program halted.", "Error # 228 (Unbalanced Push/Pop operation )", path.substr(0, 80), path.substr(80),
+        "[USE]", dashes}},
+      {1019, "[OpenMemo]", {"Program halted.", memo_row.substr(0, 80), memo_row.substr(80), "[OpenMemo]", dashes}},
+      {228, std::string(255, 'z'),
+       {"Program halted.", "Error # 228 (Unbalanced Push/Pop operation )", std::string(80, 'z'),
+        std::string(80, 'z'), std::string(80, 'z'), std::string(15, 'z'), dashes}},
+  };
+  for (const Case& c : cases) {
+    platform::headless::Start();
+    app::StartLayers();
+    for (int r = 1; r <= 25; ++r) ui::SayAt(1, r, "row " + std::to_string(r));
+    ui::SayAt(30, 12, "");
+    SCOPED_TRACE(testing::Message() << "error " << c.code << ", message of " << c.message.size());
+    ExitStatusOf([&] { errors::RaiseError(c.code, c.message); });
+    EXPECT_EQ(Row(1), "");
+    int row = 2;
+    for (const std::string& text : c.rows) EXPECT_EQ(Row(row++), text) << "row " << row - 1;
+    EXPECT_EQ(Row(row), "") << "the row below the minus signs";
+    for (int r = 1; r <= row; ++r) EXPECT_EQ(RowAttrs(r), std::vector<uint8_t>(80, 14)) << r;
+    EXPECT_EQ(CursorRow(), row + 1);
+    EXPECT_EQ(CursorCol(), 1);
+    for (int r = row + 1; r <= 25; ++r) EXPECT_EQ(Row(r), "row " + std::to_string(r));
+  }
+}
+
+TEST_F(FatalErrorScreen, ExitStatusIsNeverZero) {
+  struct Case {
+    uint16_t code;
+    int status;
+  } cases[] = {{228, 228}, {1300, 20}, {255, 255}, {256, 255}, {512, 255}, {1280, 255}, {1, 1}};
+  for (const Case& c : cases) {
+    platform::headless::Start();
+    app::StartLayers();
+    EXPECT_EQ(ExitStatusOf([&] { errors::RaiseError(c.code, "[Test]"); }), c.status) << c.code;
+  }
 }
 
 TEST_F(FatalErrorScreen, CodesAndMeanings) {
@@ -85,6 +172,21 @@ TEST_F(FatalErrorScreen, PauseWaitsForAKey) {
   EXPECT_EQ(Row(6), std::string(80, '-'));
   EXPECT_EQ(CursorRow(), 8);
   EXPECT_EQ(platform::headless::ScriptLeft(), 0u);
+}
+
+TEST_F(FatalErrorScreen, PauseDiscardsKeysTypedBehindAClick) {
+  platform::headless::SetMouseButtons(2);
+  platform::MouseReset();
+  platform::MouseSetHandler(127, [](uint16_t, uint16_t, int, int) {});
+  errors::PauseOnError = true;
+  platform::headless::BeginRead();  // a click and a key typed before: discarded
+  platform::headless::PushMouseReport(2, 1, 0, 0);
+  platform::headless::PushKey('a');
+  platform::headless::EndRead();
+  platform::headless::PushWait(3);
+  platform::headless::PushKey('x');
+  EXPECT_EQ(ExitStatusOf([] { errors::RaiseError(217, "[PushColors]"); }), 217);
+  EXPECT_EQ(platform::headless::ScriptLeft(), 0u);  // the pause took the key typed after
 }
 
 TEST_F(FatalErrorScreen, EndOfProgramStepsRunOnceNewestFirst) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -220,6 +222,41 @@ TEST_F(DosNamesTest, FileTimesAndPositions) {
   ASSERT_EQ(platform::ReadFileAt(h, 0, buf, sizeof buf, done), 0);
   EXPECT_EQ(std::string(buf, done), std::string("\0a\0\0xy", 6));
   platform::CloseFile(h);
+}
+
+}  // namespace
+
+namespace {
+
+// A second process in the same directory cannot take the lock while the
+// first holds it; another directory is free, and nothing is left behind.
+TEST_F(DosNamesTest, OneCopyOfTheProgramPerDirectory) {
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char c = platform::LockWorkingDirectory() ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    if (read(done[0], &c, 1) != 1) _exit(2);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  EXPECT_FALSE(platform::LockWorkingDirectory());
+  mkdir("other", 0777);
+  ASSERT_EQ(chdir("other"), 0);
+  EXPECT_TRUE(platform::LockWorkingDirectory());
+  ASSERT_EQ(chdir(".."), 0);
+  EXPECT_EQ(write(done[1], "x", 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"other"});
 }
 
 }  // namespace

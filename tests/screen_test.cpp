@@ -14,7 +14,7 @@ using testing_support::ExitStatusOf;
 using testing_support::Repeat;
 using testing_support::Row;
 
-class Screen : public testing_support::Toolkit {};
+class Screen : public testing_support::UiLayer {};
 
 TEST_F(Screen, SetColorsBuildsAttributes) {
   struct Case {

@@ -40,7 +40,7 @@ struct SettingsRecord {
 struct NameRecord {
   uint8_t deleted;
   table::ShortString<4> name;
-  int32_t number;
+  int32_t number;  // unaligned: compared by value, never bound to a reference
 };
 #pragma pack(pop)
 static_assert(sizeof(VersionRecord) == 7);
@@ -294,24 +294,24 @@ TEST_F(NavigationTest, ForwardPastTheEnd) {
   Open(5);
   EXPECT_EQ(rec_.name.Str(), "n001");
   table::Go(5);
-  EXPECT_EQ(rec_.number, 5);
+  EXPECT_EQ(int32_t{rec_.number}, 5);
   table::Skip(1);
   EXPECT_EQ(errors::ErrorCode, 0);
   EXPECT_EQ(table::RecNo(), 6);
   EXPECT_TRUE(table::dEOF());
   EXPECT_EQ(rec_.name.Str(), "    ");
-  EXPECT_EQ(rec_.number, 0);
+  EXPECT_EQ(int32_t{rec_.number}, 0);
   table::Skip(1);
   ExpectError(212, "Database " + Quoted() + " is past EOF. [SKIP]");
   table::Replace();
   ExpectError(212, "Database " + Quoted() + " is at EOF. [REPLACE]");
   table::Skip(-2);
   EXPECT_EQ(table::RecNo(), 4);
-  EXPECT_EQ(rec_.number, 4);
+  EXPECT_EQ(int32_t{rec_.number}, 4);
   table::GoBottom();
-  EXPECT_EQ(rec_.number, 5);
+  EXPECT_EQ(int32_t{rec_.number}, 5);
   table::GoTop();
-  EXPECT_EQ(rec_.number, 1);
+  EXPECT_EQ(int32_t{rec_.number}, 1);
 }
 
 TEST_F(NavigationTest, SkipStopsAtEitherEnd) {
@@ -322,15 +322,15 @@ TEST_F(NavigationTest, SkipStopsAtEitherEnd) {
   table::Go(1);
   table::Skip(-1);
   EXPECT_EQ(table::RecNo(), 1);
-  EXPECT_EQ(rec_.number, 1);
+  EXPECT_EQ(int32_t{rec_.number}, 1);
   EXPECT_EQ(errors::ErrorCode, 0);
   rec_.number = 99;
   table::Skip(-1);  // at the beginning: nothing happens
-  EXPECT_EQ(rec_.number, 99);
+  EXPECT_EQ(int32_t{rec_.number}, 99);
   table::Skip(0);   // reloads, losing the change
-  EXPECT_EQ(rec_.number, 1);
+  EXPECT_EQ(int32_t{rec_.number}, 1);
   table::Skip(2);
-  EXPECT_EQ(rec_.number, 3);
+  EXPECT_EQ(int32_t{rec_.number}, 3);
   EXPECT_FALSE(table::dEOF());
 }
 
@@ -343,7 +343,7 @@ TEST_F(NavigationTest, GoOutsideTheTable) {
                          " [GO]");
     EXPECT_EQ(table::RecNo(), 4);
     EXPECT_TRUE(table::dEOF());
-    EXPECT_EQ(rec_.number, 2);  // the buffer keeps its contents
+    EXPECT_EQ(int32_t{rec_.number}, 2);  // the buffer keeps its contents
   }
 }
 
@@ -356,7 +356,7 @@ TEST_F(NavigationTest, ReplaceWritesAndRereads) {
   table::Replace();
   EXPECT_EQ(errors::ErrorCode, 0);
   EXPECT_EQ(rec_.name.Str(), "ab  ");
-  EXPECT_EQ(rec_.number, 0);  // "***" reads back as 0
+  EXPECT_EQ(int32_t{rec_.number}, 0);  // "***" reads back as 0
   table::USE("", nullptr, 0);
   std::vector<uint8_t> b = ReadBytes("NAMES.DBF");
   EXPECT_EQ(std::string(b.begin() + 97 + 8, b.begin() + 97 + 16), "*ab  ***");

@@ -209,4 +209,46 @@ TEST_F(StoredDataTest, ATableWhoseFirstRecordCannotBeReadIsNotLeftOpen) {
   EXPECT_EQ(errors::ErrorCode, 215);
 }
 
+TEST_F(StoredDataTest, CommitPutsTheCountOnDiskWhileTheTableStaysOpen) {
+  MakeMixed({kForeign});
+  MixedRecord rec;
+  table::USE("MIXED", &rec, sizeof rec);
+  table::Append();
+  EXPECT_EQ(ReadBytes("MIXED.DBF")[4], 1);  // the count reaches the disk later
+  table::Commit();
+  ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  Bytes b = ReadBytes("MIXED.DBF");
+  EXPECT_EQ(b[4], 2);
+  ASSERT_EQ(b.size(), kHeader + 2 * kForeign.size() + 1);
+  EXPECT_EQ(b.back(), 0x1A);
+  EXPECT_EQ(table::RecNo(), 2);
+  table::USE("", nullptr, 0);
+  table::Commit();
+  EXPECT_EQ(errors::ErrorCode, 215);
+}
+
+TEST_F(StoredDataTest, ATableThatMayOnlyBeReadOpensForReading) {
+  MakeMixed({kForeign, kForeign});
+  const Bytes before = ReadBytes("MIXED.DBF");
+  ASSERT_EQ(chmod("MIXED.DBF", 0444), 0);
+  MixedRecord rec;
+  table::USE("MIXED", &rec, sizeof rec);
+  ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  EXPECT_EQ(table::RecCount(), 2);
+  table::Go(2);
+  EXPECT_EQ(rec.name.Str(), "alpha ");
+  // A write is refused as opening for writing was.
+  for (void (*write)() : {table::Replace, table::Append}) {
+    rec.name = "beta";
+    write();
+    EXPECT_EQ(errors::ErrorCode, 5);
+    EXPECT_NE(errors::ErrorMessage.find("[Replace/Append/PutDbfRecord]"), std::string::npos);
+    errors::ErrorCode = 0;
+  }
+  EXPECT_EQ(table::RecCount(), 2);
+  table::USE("", nullptr, 0);
+  EXPECT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  EXPECT_EQ(ReadBytes("MIXED.DBF"), before);
+}
+
 }  // namespace

@@ -1,4 +1,7 @@
-// Shared set-up for tests on the headless console.
+// Shared set-up for tests on the headless console: one start-up helper per
+// layer, each starting the layers below it first in the program's order, and
+// a fixture per layer that starts a fresh headless console and then that
+// layer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,17 +13,44 @@
 #include "forms/forms.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "table/table.h"
+#include "ui/ui.h"
 
 namespace testing_support {
 
-// A fresh headless console with the core and screen output started.
-class Toolkit : public ::testing::Test {
+// On a started headless console.
+inline void StartErrors() { errors::InitCore(); }
+inline void StartUi() {
+  StartErrors();
+  ui::InitMouse();
+  ui::InitWindows();
+  ui::InitScreen();
+  ui::InitPickList();
+  ui::InitMessageBox();
+}
+inline void StartForms() {
+  StartUi();
+  forms::InitGets();
+}
+inline void StartTable() {
+  StartErrors();
+  table::InitTables();
+}
+inline void StartProgram() { app::StartLayers(); }
+
+template <void (*StartLayer)()>
+class Layers : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::headless::Start();
-    app::StartLayers();
+    StartLayer();
   }
 };
+using ErrorsLayer = Layers<StartErrors>;
+using UiLayer = Layers<StartUi>;
+using FormsLayer = Layers<StartForms>;
+using TableLayer = Layers<StartTable>;
+using ProgramLayers = Layers<StartProgram>;
 
 // Runs f and returns the exit status the program ended with, or -1 when it
 // did not end.

@@ -61,10 +61,10 @@ void ExpectScreen(const Expected& e) {
   }
 }
 
-class BoxTest : public testing_support::Toolkit {
+class BoxTest : public testing_support::UiLayer {
  protected:
   void SetUp() override {
-    Toolkit::SetUp();
+    testing_support::UiLayer::SetUp();
     for (int row = 1; row <= 25; ++row) ui::PutText(std::string(80, '.'), row, 1, 7);
     ui::SetColors(15, 1, 15, 1);  // standard attribute 31
   }
@@ -94,6 +94,34 @@ TEST_F(BoxTest, ShadowFollowsTheScreenEdges) {
     if (!c.title.empty()) Put(e, c.y1, c.title_col, c.title, 31);
     for (const Span& s : c.shadow) Shade(e, s);
     SCOPED_TRACE(testing::Message() << "box " << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
+    ExpectScreen(e);
+  }
+}
+
+// Cells beyond the screen's left and right edges are not written: nothing
+// of the frame, the shadow or the title wraps onto the neighbouring rows.
+TEST_F(BoxTest, BoxPastTheScreenEdgesIsClipped) {
+  {
+    ui::DrawBox(60, 5, 90, 10, 130, "\xB5 A title past the edge \xC6");
+    Expected e = Background();
+    Put(e, 5, 60, "\xC9" + std::string(20, '\xCD'), 31);
+    for (int row = 6; row <= 9; ++row) Put(e, row, 60, "\xBA" + std::string(20, ' '), 31);
+    Put(e, 10, 60, "\xC8" + std::string(20, '\xCD'), 31);
+    Put(e, 5, 63, "\xB5 A title past the", 31);  // 18 of its 25 characters, from column 63
+    Shade(e, {11, 62, 80});
+    SCOPED_TRACE("box 60,5-90,10");
+    ExpectScreen(e);
+  }
+  {
+    SetUp();
+    ui::DrawBox(0, 5, 10, 8, 130, "");
+    Expected e = Background();
+    Put(e, 5, 1, std::string(9, '\xCD') + "\xBB", 31);
+    for (int row = 6; row <= 7; ++row) Put(e, row, 1, std::string(9, ' ') + "\xBA", 31);
+    Put(e, 8, 1, std::string(9, '\xCD') + "\xBC", 31);
+    for (int row = 6; row <= 9; ++row) Shade(e, {row, 11, 12});
+    Shade(e, {9, 2, 12});
+    SCOPED_TRACE("box 0,5-10,8");
     ExpectScreen(e);
   }
 }
@@ -158,6 +186,9 @@ TEST_F(BoxTest, ThreeDimensionalEdges) {
       {15, 1, 38, 31, 31},   // frame type 6: plain single frame
       {15, 0, 34, 15, 15},   // black background: no edges
       {0, 7, 34, 0x7F, 0x70},
+      {31, 0, 34, 0x8F, 0x8F},  // blinking white on black: still no edges
+      {31, 0, 18, 0x8F, 0x8F},
+      {31, 1, 34, 0x99, 0x90},  // blinking white on blue: the edges blink too
   };
   for (const Case& c : cases) {
     SetUp();
@@ -230,10 +261,45 @@ TEST_F(BoxTest, BoxLeavesConsoleStateAsItWas) {
   EXPECT_EQ(headless::CursorCol(), 13);
 }
 
+// The screen at each pause, as the terminal would show it then.
+std::vector<Expected> shown_frames;
+void RecordFrame(unsigned) {
+  Expected frame;
+  for (int row = 1; row <= 25; ++row) {
+    frame.text[row] = headless::RowText(row);
+    frame.attrs[row] = headless::RowAttrs(row);
+  }
+  shown_frames.push_back(frame);
+}
+
+// The background with one box of style 130 and a one-letter title, its
+// shadow two columns wide.
+Expected BoxPicture(int x1, int y1, int x2, int y2, const std::string& title) {
+  Expected e = Background();
+  DoubleFrame(e, x1, y1, x2, y2, 31);
+  Put(e, y1, x1 + 1 + (x2 - x1 - 1) / 2, title, 31);
+  for (int row = y1 + 1; row <= y2 + 1; ++row) Shade(e, {row, x2 + 1, x2 + 2});
+  Shade(e, {y2 + 1, x1 + 2, x2 + 2});
+  return e;
+}
+
+void ExpectFrame(const Expected& got, const Expected& want) {
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(got.text[row], want.text[row]) << "row " << row;
+    EXPECT_EQ(got.attrs[row], want.attrs[row]) << "row " << row;
+  }
+}
+
 TEST_F(BoxTest, GrowingAnimationEndsOnTheSameBox) {
   ui::DrawBox(10, 17, 70, 21, 130, "T");
   std::vector<std::string> plain;
   for (int row = 1; row <= 25; ++row) plain.push_back(headless::RowText(row));
+  // The steps from the centre out: a twentieth of the width and the height
+  // each, the edges that reached the box held there.
+  struct Rect {
+    int x1, y1, x2, y2;
+  } steps[] = {{37, 18, 43, 19}, {34, 18, 46, 19}, {31, 18, 49, 19}, {28, 18, 52, 19}, {25, 18, 55, 19},
+               {22, 17, 58, 20}, {19, 17, 61, 20}, {16, 17, 64, 20}, {13, 17, 67, 20}, {10, 17, 70, 20}};
 
   struct Case {
     uint8_t mode;
@@ -245,15 +311,27 @@ TEST_F(BoxTest, GrowingAnimationEndsOnTheSameBox) {
     ui::ExplodeMode = c.mode;
     ui::ExplodeDelay = 1000;  // 18 ticks a step on the headless clock
     headless::SetTicks(0);
+    shown_frames.clear();
+    headless::OnDelay(RecordFrame);
     ui::DrawBox(10, 17, 70, 21, c.style, "T");
+    headless::OnDelay(nullptr);
     SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " style " << int(c.style));
     uint32_t ticks = platform::Ticks();
     if (c.grows) {
       EXPECT_GT(ticks, 0u);
       EXPECT_EQ(ticks % 18, 0u);
       EXPECT_LE(ticks / 18, 21u);
+      // One frame shown before each pause, each a whole box with its shadow.
+      ASSERT_EQ(shown_frames.size(), std::size(steps));
+      EXPECT_EQ(ticks, 18u * std::size(steps));
+      for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Rect& r = steps[i];
+        SCOPED_TRACE(testing::Message() << "step " << i << ": " << r.x1 << "," << r.y1 << "-" << r.x2 << "," << r.y2);
+        ExpectFrame(shown_frames[i], BoxPicture(r.x1, r.y1, r.x2, r.y2, "T"));
+      }
     } else {
       EXPECT_EQ(ticks, 0u);
+      EXPECT_TRUE(shown_frames.empty());
     }
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(headless::RowText(row), plain[row - 1]) << "row " << row;
     EXPECT_EQ(headless::RowAttrs(22)[11], 8);

@@ -6,6 +6,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "toolkit_fixture.h"
 #include "ui/ui.h"
 
 namespace headless = platform::headless;
@@ -21,10 +22,7 @@ class MouseTest : public ::testing::Test {
   void StartWithButtons(int buttons) {
     headless::Start();
     headless::SetMouseButtons(buttons);
-    errors::InitCore();
-    ui::InitScreen();
-    ui::InitWindows();
-    ui::InitMouse();
+    testing_support::StartUi();
     held_ = 0;
   }
 
@@ -242,6 +240,50 @@ TEST_F(MouseTest, WaitEventDeliversKeysAsScanAndAscii) {
     EXPECT_EQ(event.ScanCode(), c.scan);
     EXPECT_EQ(event.Ascii(), c.ascii);
     EXPECT_EQ(headless::ScriptLeft(), 0u);
+  }
+}
+
+// A click and keys that came in one read from the terminal arrive as events
+// in the order they were sent: clicking a button and then pressing Enter
+// acts on the click first.
+TEST_F(MouseTest, ClickAndKeysReadTogetherArriveInTheOrderSent) {
+  struct Case {
+    const char* input;   // p press and r release on the button, other letters keys
+    const char* events;  // m the click, other letters the keys
+  } cases[] = {
+      {"pr\r", "m\r"}, {"\rpr", "\rm"}, {"apr\rb", "am\rb"}, {"prpr", "mm"},
+  };
+  for (const Case& c : cases) {
+    StartWithButtons(2);
+    ui::AddMouseRegion(30, 12, 35, 12, 78, ui::kLeftReleased);  // a NO button
+    ui::ActivateMouse();
+    headless::BeginRead();
+    for (const char* in = c.input; *in != '\0'; ++in) {
+      if (*in == 'p') {
+        headless::PushMouseReport(3, 1, 31 * 8, 11 * 8);
+      } else if (*in == 'r') {
+        headless::PushMouseReport(4, 0, 31 * 8, 11 * 8);
+      } else {
+        headless::PushKey(static_cast<uint8_t>(*in));
+      }
+    }
+    headless::EndRead();
+    SCOPED_TRACE(testing::Message() << "input " << testing::PrintToString(std::string(c.input)));
+    for (const char* want = c.events; *want != '\0'; ++want) {
+      ui::EventRecord event;
+      ui::WaitEvent(event);
+      if (*want == 'm') {
+        EXPECT_TRUE(event.IsMouse());
+        EXPECT_EQ(event.code, 78);
+        EXPECT_EQ(event.bits, ui::kLeftReleased);
+        EXPECT_EQ(event.Column(), 32);
+      } else {
+        EXPECT_TRUE(event.IsKey());
+        EXPECT_EQ(event.Ascii(), static_cast<uint8_t>(*want));
+      }
+    }
+    EXPECT_EQ(headless::ScriptLeft(), 0u);
+    EXPECT_FALSE(ui::EventWaiting());
   }
 }
 

@@ -39,10 +39,10 @@ void Scribble() {
   for (int row = 1; row <= 25; row += 3) ui::SayAt(1, row, std::string(80, '#'));
 }
 
-class WindowTest : public testing_support::Toolkit {
+class WindowTest : public testing_support::UiLayer {
  protected:
   void SetUp() override {
-    Toolkit::SetUp();
+    testing_support::UiLayer::SetUp();
     FillPattern(0);
   }
 };
@@ -65,6 +65,7 @@ TEST_F(WindowTest, NestedWindowsComeBackInReverseOrder) {
   std::vector<platform::Cell> middle = Screen();
   ui::PushWindow(10, 5, 30, 10);
   Scribble();
+  std::vector<platform::Cell> scribbled = Screen();
   ui::PopWindow();
   // Only the rectangle came back; the scribble outside it stays.
   std::vector<platform::Cell> now = Screen();
@@ -72,13 +73,38 @@ TEST_F(WindowTest, NestedWindowsComeBackInReverseOrder) {
     for (int col = 1; col <= 80; ++col) {
       int i = (row - 1) * 80 + col - 1;
       bool inside = col >= 10 && col <= 30 && row >= 5 && row <= 10;
-      if (inside) {
-        EXPECT_TRUE(now[i].ch == middle[i].ch && now[i].attr == middle[i].attr) << col << "," << row;
-      }
+      const platform::Cell& want = inside ? middle[i] : scribbled[i];
+      EXPECT_TRUE(now[i].ch == want.ch && now[i].attr == want.attr) << col << "," << row;
     }
   }
   ui::PopWindow();
   EXPECT_TRUE(SameCells(Screen(), original));
+}
+
+// A rectangle with its right column left of its left one, or its bottom row
+// above its top one, saves nothing but still takes its place on the stack,
+// so that every pop undoes its own push.
+TEST_F(WindowTest, EmptyRectanglePushesAnEntryOfItsOwn) {
+  struct Case {
+    int left, top, right, bottom;
+  } cases[] = {{30, 10, 20, 12}, {10, 12, 20, 5}, {80, 25, 1, 1}};
+  for (const Case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "-" << c.right << "," << c.bottom);
+    std::vector<platform::Cell> original = Screen();
+    ui::PushWindow(1, 1, 80, 25);
+    ui::PushWindow(c.left, c.top, c.right, c.bottom);
+    EXPECT_EQ(ui::WindowDepth(), 2);
+    Scribble();
+    std::vector<platform::Cell> scribbled = Screen();
+    ui::PopWindow();  // the empty entry: nothing comes back
+    EXPECT_EQ(ui::WindowDepth(), 1);
+    EXPECT_TRUE(SameCells(Screen(), scribbled));
+    ui::PopWindow();
+    EXPECT_EQ(ui::WindowDepth(), 0);
+    EXPECT_TRUE(SameCells(Screen(), original));
+    EXPECT_EQ(errors::ErrorCode, 0);
+  }
 }
 
 TEST_F(WindowTest, FillWindowWith255SavesTheTextWindow) {

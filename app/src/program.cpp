@@ -10,26 +10,12 @@
 
 namespace app {
 
-double Version = 0.0;
-
 namespace {
-
-// The version table's record: the deletion flag and the field NUM.
-#pragma pack(push, 1)
-struct VersionRecord {
-  uint8_t deleted;
-  table::Real48 num;
-};
-#pragma pack(pop)
-static_assert(sizeof(VersionRecord) == 7);
-
-VersionRecord version_record{};
 
 void ReadVersionRecord() {
   if (!platform::FileExists("CTL\\_VER.DBF")) return;
   table::USE("CTL\\_VER.DBF", &version_record, sizeof version_record);
   table::USE("", nullptr, 0);
-  Version = version_record.num.ToDouble();
 }
 
 // The closing banner: 13 lines of 75 characters, two panes of 36 between
@@ -111,6 +97,10 @@ void StartLayers() {
   table::InitTables();    // 33 empty work areas, area 1 current
   ui::InitPickList();
   ui::InitMessageBox();
+  // The program's own records start empty.
+  version_record = VersionRecord{};
+  settings_record = SettingsRecord{};
+  ClearFieldDefs();
 }
 
 void PaintBackground() {
@@ -125,7 +115,7 @@ void ShowTitleLine() {
   PaintBackground();
   platform::ConsoleGotoXY(1, 25);
   platform::SetConsoleAttr(static_cast<uint8_t>((platform::ConsoleAttr() & 0xF0) | 4));
-  platform::ConsoleWrite(TitleText(Version));
+  platform::ConsoleWrite(TitleText(version_record.num.ToDouble()));
 }
 
 void LoadAndInitialize() {
@@ -140,6 +130,8 @@ void LoadAndInitialize() {
   ui::SetButtonColors(15, 4, 14, 2);
   ui::SetMessageColors(15, 4, 15, 4);
   ui::SetPickColors(15, 4, 14, 15);
+  InitDirectories();
+  InitControlFiles();
 }
 
 void ShowClosingBanner() {

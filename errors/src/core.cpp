@@ -18,8 +18,9 @@ NationalConventions conventions;
 
 void CoreExitStep() { platform::MouseSetHandler(0, nullptr); }
 
-// The COUNTRY value as the original environment parsing read it: blanks
-// removed, three characters taken, leading zeros dropped, then a number.
+// The COUNTRY value read as the country setting's text: blanks removed, the
+// first three characters taken (so "49,437" counts as not a number), leading
+// zeros dropped, then a decimal number.
 int CountryFromEnv(const std::string& value) {
   std::string text;
   for (char c : value)
@@ -78,8 +79,9 @@ void InitCore() {
   std::string env;
   bool has_env = platform::GetEnv("COUNTRY", env);
   detected_style = StyleForCountry(platform::CountryCode(), has_env ? &env : nullptr);
-  conventions = NationalConventions{};
-  conventions.style = conventions.date_style = detected_style;
+  // The whole of the found style's conventions, so that nothing of an earlier
+  // start-up shows before form entry installs them again.
+  SetNationalStyle(detected_style);
 }
 
 uint8_t DetectedStyle() { return detected_style; }

@@ -2,6 +2,7 @@
 #include "errors/errors.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -148,8 +149,30 @@ std::string FormatCode(uint16_t code) {
 
 std::string Rule() { return std::string(80, '-'); }
 
-void DiscardKeys() {
-  while (platform::KeyPressed()) platform::ReadKey();
+// The message's lines, without the bytes that would move the cursor or
+// ring instead of showing, so that each line takes the rows it is counted for.
+std::vector<std::string> MessageLines(const std::string& message) {
+  std::vector<std::string> lines(1);
+  for (char ch : message) {
+    if (ch == '\n') {
+      lines.emplace_back();
+    } else if (ch != '\r' && ch != '\a' && ch != '\b') {
+      lines.back() += ch;
+    }
+  }
+  return lines;
+}
+
+// Rows a line takes on the report: it wraps at column 80.
+int RowsOf(const std::string& line) {
+  return line.empty() ? 1 : static_cast<int>((line.size() + 79) / 80);
+}
+
+// A line of the report from the first column. A line that filled its last
+// row has moved the cursor to the next one already.
+void WriteReportLine(const std::string& line) {
+  platform::ConsoleWrite(line);
+  if (line.size() % 80 != 0 || line.empty()) platform::ConsoleWrite("\r\n");
 }
 
 }  // namespace
@@ -180,12 +203,18 @@ void FatalError() {
   }
   if (ErrorCode == 0) return;
   uint16_t code = ErrorCode;
-  std::string meaning = StandardMessage(code);
+  std::string error_row = "Error # " + FormatCode(code) + " (" + StandardMessage(code) + ")";
+  std::vector<std::string> lines = MessageLines(TakeErrorMessage());
 
+  // The report's rows: a blank one, "Program halted.", the error row, the
+  // message, the pause prompt, the minus signs and the row they wrap to.
+  int rows = 2 + RowsOf(error_row) + (PauseOnError ? 1 : 0) + 2;
+  for (const std::string& line : lines) rows += RowsOf(line);
+  // The bell and the line break go to the report's own rows, which are
+  // cleared next: a line break on the screen's last row would scroll the
+  // picture that stays below the report.
+  platform::SetConsoleWindow(1, 1, 80, rows);
   platform::ConsoleWrite("\a\r\n");
-  int lines = 1 + static_cast<int>(std::count(ErrorMessage.begin(), ErrorMessage.end(), '\n')) +
-              (PauseOnError ? 1 : 0);
-  platform::SetConsoleWindow(1, 1, 80, lines + 5);
   platform::SetConsoleAttr(14);
   platform::MouseHidePointer();
   platform::ConsoleClear();
@@ -193,30 +222,23 @@ void FatalError() {
 
   platform::ConsoleWriteLn();
   platform::ConsoleWriteLn("Program halted.");
-  platform::ConsoleWriteLn("Error # " + FormatCode(code) + " (" + meaning + ")");
-  // Each line of the message starts in the first column.
-  std::string message = TakeErrorMessage();
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t lf = message.find('\n', start);
-    std::string line = message.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
-    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-    platform::ConsoleWriteLn(line);
-    if (lf == std::string::npos) break;
-    start = lf + 1;
-  }
+  WriteReportLine(error_row);
+  for (const std::string& line : lines) WriteReportLine(line);
   if (PauseOnError) {
     platform::ConsoleWriteLn("Press any key to continue.");
     platform::ConsoleWrite(Rule());
-    DiscardKeys();
+    platform::FlushKeys();
     if (platform::ReadKey() == 0) platform::ReadKey();
-    DiscardKeys();
+    platform::FlushKeys();
   } else {
     platform::ConsoleWrite(Rule());
   }
   platform::SetConsoleWindow(1, 1, 80, 25);
-  platform::ConsoleGotoXY(1, lines + 6);
-  platform::Exit(code & 0xFF);
+  platform::ConsoleGotoXY(1, rows + 1);
+  // The status keeps the code's low 8 bits; a code whose low 8 bits are 0
+  // (256, 512, ...) must still not end as a success.
+  int status = code & 0xFF;
+  platform::Exit(status != 0 ? status : 255);
 }
 
 // ---- Short strings ------------------------------------------------------------

@@ -27,6 +27,7 @@ void InitGets() {
   EscapeExit = false;
   RangeMessages = true;
   EraseAfterReading = true;
+  ui::InsertMode = false;
   ui::SetSelectedAttr(0);
   errors::SetNationalStyle(errors::DetectedStyle());
   ui::InitScreen();

@@ -9,6 +9,8 @@
 
 namespace platform::detail {
 
+// Every entry is set: the terminal backend hands out the host's own clock,
+// memory and country (host.h), the headless backend its settable ones.
 struct Backend {
   // Brings the display up to date with the cell array, cursor position and
   // shape (only what changed).
@@ -23,39 +25,52 @@ struct Backend {
   int (*mouse_reset)();
   // Mouse reporting on while an event handler is installed, off otherwise.
   void (*mouse_reporting)(bool on);
-  // Optional: the clock (the real one when null).
+  // The clock: timer ticks, a pause, today's date.
   uint32_t (*ticks)();
   void (*delay)(unsigned milliseconds);
   void (*today)(int& year, int& month, int& day);
-  // Optional: ends the process after the exit steps and shutdown ran
-  // (std::exit when null).
-  void (*end)(int status);
-  // Optional: the largest free heap block and the country code (the real
-  // queries when null).
+  // The largest free heap block and the country code.
   std::size_t (*largest_free_block)();
   int (*country_code)();
+  // Ends the process after the exit steps and shutdown ran; never returns.
+  void (*end)(int status);
 };
 
-// The backend in use; set by StartTerminal or headless::Start.
-extern const Backend* backend;
+// Makes b the backend in use (StartTerminal, headless::Start). A backend
+// with an entry missing ends the process with a message on standard error.
+void Install(const Backend& b);
+// The backend in use. A call that needs one before any was started ends the
+// process at once with a message on standard error, rather than waiting
+// forever for input that cannot come.
+const Backend& Active();
 
-// Key bytes waiting to be read, in order.
+// The terminal backend's end: exit() with its handlers, or at once when
+// exit() is already running them.
+[[noreturn]] void EndProcess(int status);
+
+// Key bytes waiting to be read, in order with the mouse reports among them.
+// ClearKeyQueue drops every waiting key byte and report.
 void QueueKeyByte(uint8_t byte);
 void ClearKeyQueue();
 bool KeyQueueEmpty();
 
-// A mouse driver report. The next poll of the keyboard makes it the driver's
-// position and buttons and calls the installed handler when its mask takes
-// one of the conditions; one report a poll.
+// A mouse driver report, behind the input that came before it. The poll of
+// the keyboard that finds it first makes it the driver's position and
+// buttons and calls the installed handler when its mask takes one of the
+// conditions; one report a poll, and the keys behind it wait for the next
+// poll. Without a handler it is the driver's state at once.
 void DeliverMouseReport(uint16_t mask, uint16_t buttons, int x, int y);
 void ResetMouseDriver();
 
 // Shift state reported with the last key or mouse report.
 void SetShiftFlags(uint8_t flags);
 
-// Set by the termination signals' handler; the wait for input notices it
-// and ends the program with status 128 + the signal.
+// Set by the termination signals' handler. Every wait for input, every
+// screen update and every way out notice it: the program ends the ordinary
+// way with status 128 + the signal.
 extern volatile std::sig_atomic_t pending_signal;
+// Ends the program so when a termination signal is pending.
+void EndOnPendingSignal();
 
 // Fresh state of the common parts (cell array blank in attribute 7, cursor
 // home, whole-screen window, console attribute 7, cursor shape 6-7).
@@ -64,7 +79,8 @@ void ResetExitChain();
 // Runs the chained end-of-program steps if they have not run yet.
 void RunExitSteps();
 // The same from an atexit handler, for a program that calls exit() itself:
-// an Exit from one of the steps then ends the process at once.
+// an Exit from one of the steps, or a pending termination signal, then ends
+// the process at once.
 void RunExitStepsAtExit();
 
 }  // namespace platform::detail

@@ -2,6 +2,7 @@
 // existing components, DOS attributes and DOS error codes.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -479,6 +480,21 @@ bool DirExists(const std::string& path) {
 void MakeDir(const std::string& path) {
   std::string name = path.empty() ? path : path.substr(0, path.size() - 1);
   MakeDirectory(name);
+}
+
+bool LockWorkingDirectory() {
+  // The directory itself carries the lock: it goes with the process, however
+  // that ends, and leaves nothing behind.
+  static int fd = -1;
+  if (fd >= 0) return true;
+  int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return true;  // nothing to lock against
+  if (flock(dir, LOCK_EX | LOCK_NB) != 0) {
+    close(dir);
+    return errno != EWOULDBLOCK;
+  }
+  fd = dir;
+  return true;
 }
 
 }  // namespace platform

@@ -9,21 +9,28 @@ namespace platform {
 namespace detail {
 
 volatile std::sig_atomic_t pending_signal = 0;
-const Backend* backend = nullptr;
 
 namespace {
 
-std::deque<uint8_t> key_queue;
 uint8_t shift_flags = 0;
 
-// Mouse reports wait here for the handler. The handler keeps only the last
-// report until the program processes it, so it gets one report per poll of
-// the keyboard: a press and a release read together stay two events.
 struct MouseReport {
   uint16_t mask, buttons;
   int x, y;
 };
-std::deque<MouseReport> mouse_reports;
+
+// Input as the terminal sent it: key bytes, and mouse reports waiting for
+// the handler. The handler keeps only the last report until the program
+// processes it, so it gets one report per poll of the keyboard (a press and
+// a release read together stay two events), and the keys behind a report
+// wait until the poll after the one that handed it over: a click and the key
+// typed after it reach the program in that order.
+struct Input {
+  bool mouse;
+  uint8_t byte;
+  MouseReport report;
+};
+std::deque<Input> input;
 
 struct MouseDriver {
   int buttons = 0;  // 0: no driver answered
@@ -35,18 +42,7 @@ struct MouseDriver {
   MouseHandler handler = nullptr;
 } mouse;
 
-// A termination signal ends the program the ordinary way, from the wait.
-void CheckSignal() {
-  if (pending_signal != 0) {
-    int sig = pending_signal;
-    pending_signal = 0;
-    Exit(128 + sig);
-  }
-}
-
-void HandOverMouseReport() {
-  MouseReport r = mouse_reports.front();
-  mouse_reports.pop_front();
+void TakeReport(const MouseReport& r) {
   mouse.x = r.x;
   mouse.y = r.y;
   mouse.button_state = r.buttons;
@@ -54,69 +50,87 @@ void HandOverMouseReport() {
     mouse.handler(r.mask, r.buttons, r.x, r.y);
 }
 
-// A poll (timeout 0) reads what input there is and hands the handler the
-// next mouse report; a wait returns at once while a report is due.
+// Reads what input there is (timeout 0) or waits for some; nothing is read
+// while earlier input is still waiting.
 void Pump(int timeout_ms) {
-  if (mouse_reports.empty() && backend != nullptr && backend->pump != nullptr)
-    backend->pump(timeout_ms);
-  if (timeout_ms == 0 && !mouse_reports.empty()) HandOverMouseReport();
-  CheckSignal();
+  if (input.empty()) Active().pump(timeout_ms);
+  EndOnPendingSignal();
 }
 
 }  // namespace
 
-void QueueKeyByte(uint8_t byte) { key_queue.push_back(byte); }
-void ClearKeyQueue() { key_queue.clear(); }
-bool KeyQueueEmpty() { return key_queue.empty(); }
+void QueueKeyByte(uint8_t byte) { input.push_back(Input{false, byte, {}}); }
+void ClearKeyQueue() { input.clear(); }
+bool KeyQueueEmpty() {
+  return std::none_of(input.begin(), input.end(), [](const Input& in) { return !in.mouse; });
+}
 void SetShiftFlags(uint8_t flags) { shift_flags = flags; }
 
 void DeliverMouseReport(uint16_t mask, uint16_t buttons, int x, int y) {
-  mouse_reports.push_back(MouseReport{mask, buttons, std::clamp(x, 0, (kColumns - 1) * 8),
-                                      std::clamp(y, mouse.min_y, mouse.max_y)});
+  MouseReport r{mask, buttons, std::clamp(x, 0, (kColumns - 1) * 8), std::clamp(y, mouse.min_y, mouse.max_y)};
   // Without a handler there is nobody to keep pace with: the position and
   // buttons are simply current.
-  if (mouse.handler == nullptr) HandOverMouseReport();
+  if (mouse.handler == nullptr) {
+    TakeReport(r);
+  } else {
+    input.push_back(Input{true, 0, r});
+  }
 }
 
 void ResetMouseDriver() {
   bool was_reporting = mouse.handler != nullptr;
   mouse = MouseDriver{};
-  mouse_reports.clear();
-  if (was_reporting && backend != nullptr && backend->mouse_reporting != nullptr)
-    backend->mouse_reporting(false);
+  std::erase_if(input, [](const Input& in) { return in.mouse; });
+  if (was_reporting) Active().mouse_reporting(false);
 }
 
 }  // namespace detail
 
-using detail::backend;
 using detail::mouse;
 
 bool KeyPressed() {
-  if (detail::key_queue.empty()) detail::Pump(0);
-  return !detail::key_queue.empty();
+  auto& input = detail::input;
+  if (input.empty()) detail::Pump(0);
+  if (!input.empty() && input.front().mouse) {
+    // This poll is the report's; the keys behind it come at the next one.
+    detail::MouseReport report = input.front().report;
+    input.pop_front();
+    detail::TakeReport(report);
+    return false;
+  }
+  return !input.empty();
 }
 
 uint8_t ReadKey() {
   while (!KeyPressed()) Idle();
-  uint8_t byte = detail::key_queue.front();
-  detail::key_queue.pop_front();
+  uint8_t byte = detail::input.front().byte;
+  detail::input.pop_front();
   return byte;
+}
+
+void FlushKeys() {
+  auto& input = detail::input;
+  auto is_key = [](const detail::Input& in) { return !in.mouse; };
+  std::erase_if(input, is_key);
+  // Read what else has come, as long as nothing waits in front of it.
+  while (input.empty()) {
+    detail::Pump(0);
+    if (input.empty()) return;
+    std::erase_if(input, is_key);
+  }
 }
 
 uint8_t ShiftState() { return detail::shift_flags; }
 
 void Idle() {
-  if (backend != nullptr && backend->show != nullptr) backend->show();
-  if (detail::key_queue.empty()) {
-    detail::Pump(55);
-  } else {
-    detail::CheckSignal();
-  }
+  detail::Active().show();
+  detail::EndOnPendingSignal();
+  if (detail::input.empty()) detail::Pump(55);
 }
 
 int MouseReset() {
   detail::ResetMouseDriver();
-  mouse.buttons = (backend != nullptr && backend->mouse_reset != nullptr) ? backend->mouse_reset() : 0;
+  mouse.buttons = detail::Active().mouse_reset();
   return mouse.buttons;
 }
 
@@ -146,8 +160,7 @@ void MouseSetHandler(uint16_t mask, MouseHandler handler) {
   mouse.handler_mask = handler != nullptr ? mask : 0;
   mouse.handler = handler;
   bool on = mouse.handler != nullptr && mouse.handler_mask != 0;
-  if (on != was_on && backend != nullptr && backend->mouse_reporting != nullptr)
-    backend->mouse_reporting(on);
+  if (on != was_on) detail::Active().mouse_reporting(on);
 }
 
 }  // namespace platform

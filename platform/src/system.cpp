@@ -1,10 +1,10 @@
-// Clock, memory, country, environment and the end of the program.
-#include <time.h>
+// Clock, memory, country, environment and the end of the program, and the
+// backend in use.
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "backend.h"
@@ -12,32 +12,6 @@
 
 namespace platform {
 namespace {
-
-constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
-
-uint32_t RealTicks() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-  return static_cast<uint32_t>(seconds * kTicksPerSecond);
-}
-
-void RealToday(int& year, int& month, int& day) {
-  time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  year = local.tm_year + 1900;
-  month = local.tm_mon + 1;
-  day = local.tm_mday;
-}
-
-void RealDelay(unsigned milliseconds) {
-  timespec span{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&span, &span) != 0 && detail::pending_signal == 0) {
-  }
-}
 
 // Telephone codes of locale territories (ISO 3166 alpha-2).
 struct Territory {
@@ -70,34 +44,22 @@ bool inside_exit = false;  // the steps run from an atexit handler
 
 }  // namespace
 
-void Today(int& year, int& month, int& day) {
-  if (detail::backend != nullptr && detail::backend->today != nullptr)
-    detail::backend->today(year, month, day);
-  else
-    RealToday(year, month, day);
-}
+void Today(int& year, int& month, int& day) { detail::Active().today(year, month, day); }
 
-uint32_t Ticks() {
-  if (detail::backend != nullptr && detail::backend->ticks != nullptr) return detail::backend->ticks();
-  return RealTicks();
-}
+uint32_t Ticks() { return detail::Active().ticks(); }
 
 void Delay(unsigned milliseconds) {
-  if (detail::backend != nullptr && detail::backend->show != nullptr) detail::backend->show();
-  if (detail::backend != nullptr && detail::backend->delay != nullptr)
-    detail::backend->delay(milliseconds);
-  else
-    RealDelay(milliseconds);
+  const detail::Backend& b = detail::Active();
+  b.show();
+  detail::EndOnPendingSignal();
+  b.delay(milliseconds);
+  detail::EndOnPendingSignal();  // the pause ends early for a signal
 }
 
 void Sound(unsigned) {}
 void NoSound() {}
 
-std::size_t LargestFreeBlock() {
-  if (detail::backend != nullptr && detail::backend->largest_free_block != nullptr)
-    return detail::backend->largest_free_block();
-  return std::size_t{1} << 30;
-}
+std::size_t LargestFreeBlock() { return detail::Active().largest_free_block(); }
 
 int CountryFromLocale(const std::string& locale) {
   // language[_TERRITORY][.codeset][@modifier]
@@ -112,15 +74,7 @@ int CountryFromLocale(const std::string& locale) {
   return 0;
 }
 
-int CountryCode() {
-  if (detail::backend != nullptr && detail::backend->country_code != nullptr)
-    return detail::backend->country_code();
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return CountryFromLocale(value);
-  }
-  return 0;
-}
+int CountryCode() { return detail::Active().country_code(); }
 
 bool GetEnv(const std::string& name, std::string& value) {
   const char* v = std::getenv(name.c_str());
@@ -132,14 +86,58 @@ bool GetEnv(const std::string& name, std::string& value) {
 void ChainExitStep(ExitStep step) { ExitSteps().push_back(step); }
 
 void Exit(int status) {
+  const detail::Backend& b = detail::Active();
+  // A termination signal that came while the program never waited decides
+  // the status; taken before the steps run, so that a step that waits does
+  // not end the program in the middle of them.
+  if (int sig = detail::pending_signal; sig != 0) {
+    detail::pending_signal = 0;
+    status = 128 + sig;
+  }
   detail::RunExitSteps();
-  if (detail::backend != nullptr && detail::backend->shutdown != nullptr) detail::backend->shutdown();
-  if (detail::backend != nullptr && detail::backend->end != nullptr) detail::backend->end(status);
-  if (inside_exit) _exit(status);  // exit() is already running: it must not be entered again
-  std::exit(status);
+  if (int sig = detail::pending_signal; sig != 0) status = 128 + sig;  // one during the steps
+  b.shutdown();
+  b.end(status);
+  std::abort();  // an end entry returned
 }
 
 namespace detail {
+
+namespace {
+const Backend* backend = nullptr;
+
+[[noreturn]] void Refuse(const char* message) {
+  std::fprintf(stderr, "rqcfg: %s\n", message);
+  std::_Exit(70);
+}
+}  // namespace
+
+void Install(const Backend& b) {
+  if (b.show == nullptr || b.pump == nullptr || b.shutdown == nullptr || b.mouse_reset == nullptr ||
+      b.mouse_reporting == nullptr || b.ticks == nullptr || b.delay == nullptr || b.today == nullptr ||
+      b.largest_free_block == nullptr || b.country_code == nullptr || b.end == nullptr)
+    Refuse("a platform backend with an entry missing");
+  backend = &b;
+}
+
+const Backend& Active() {
+  if (backend == nullptr)
+    Refuse("the platform was used before a backend was started "
+           "(platform::StartTerminal, or platform::headless::Start in a test)");
+  return *backend;
+}
+
+void EndProcess(int status) {
+  if (inside_exit) {  // exit() is already running: it must not be entered again
+    std::fflush(nullptr);
+    _exit(status);
+  }
+  std::exit(status);
+}
+
+void EndOnPendingSignal() {
+  if (pending_signal != 0) Exit(0);  // Exit makes the status 128 + the signal
+}
 
 void ResetExitChain() {
   ExitSteps().clear();
@@ -148,7 +146,9 @@ void ResetExitChain() {
 
 void RunExitStepsAtExit() {
   inside_exit = true;
+  EndOnPendingSignal();  // runs the steps itself, then ends with 128 + the signal
   RunExitSteps();
+  EndOnPendingSignal();  // a signal that came during the steps
 }
 
 void RunExitSteps() {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "host.h"
 #include "keydecode.h"
 #include "platform/platform.h"
 #include "terminal.h"
@@ -272,7 +273,19 @@ void AtExit() {
   Shutdown();
 }
 
-Backend terminal_backend{};
+const Backend kTerminalBackend = {
+    .show = Show,
+    .pump = Pump,
+    .shutdown = Shutdown,
+    .mouse_reset = MouseResetEntry,
+    .mouse_reporting = MouseReporting,
+    .ticks = HostTicks,
+    .delay = HostDelay,
+    .today = HostToday,
+    .largest_free_block = HostLargestFreeBlock,
+    .country_code = HostCountryCode,
+    .end = EndProcess,
+};
 
 }  // namespace
 
@@ -311,14 +324,9 @@ void StartTerminal() {
   meta_escape = std::strncmp(term, "xterm", 5) == 0;
   if (meta_escape) WriteTerminal(kMetaEscapeOn);
   PrepareCrashRestore();
-  terminal_backend.show = Show;
-  terminal_backend.pump = Pump;
-  terminal_backend.shutdown = Shutdown;
-  terminal_backend.mouse_reset = MouseResetEntry;
-  terminal_backend.mouse_reporting = MouseReporting;
   ResetConsole();
   state = State::kOn;
-  backend = &terminal_backend;
+  Install(kTerminalBackend);
   std::atexit(AtExit);
 }
 

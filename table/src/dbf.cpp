@@ -115,7 +115,13 @@ void OpenDbf(DbfFile& dbf) {
   dbf.file = platform::kNoFile;
 
   platform::FileHandle file;
-  if (int code = platform::OpenFile(name, true, file)) {
+  dbf.read_only = false;
+  int code = platform::OpenFile(name, true, file);
+  if (code == 5 && platform::OpenFile(name, false, file) == 0) {
+    dbf.read_only = true;
+    code = 0;
+  }
+  if (code != 0) {
     Release(dbf);
     errors::RaiseError(static_cast<uint16_t>(code), "Failure to open " + name + " [OpenDbf]");
     return;
@@ -124,7 +130,7 @@ void OpenDbf(DbfFile& dbf) {
 
   std::vector<uint8_t> block(kHeaderBlock);
   std::size_t got = 0;
-  int code = platform::ReadFileAt(file, 0, block.data(), block.size(), got);
+  code = platform::ReadFileAt(file, 0, block.data(), block.size(), got);
   // A file too short for a header of one field is refused as a read error.
   if (code != 0 || got < 66) {
     RefuseOpen(dbf, static_cast<uint16_t>(code != 0 ? code : 100), "Error reading " + name);
@@ -262,6 +268,10 @@ void GetDbfRecord(DbfFile& dbf, int32_t n) {
 
 void PutDbfRecord(DbfFile& dbf, int32_t n) {
   const std::string failure = "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]";
+  if (dbf.read_only) {
+    errors::RaiseError(5, failure);
+    return;
+  }
   // Record 0 and below would lie inside the header.
   if (n < 1) {
     errors::RaiseError(212, "Invalid record number = " + std::to_string(n) + " (" +

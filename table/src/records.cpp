@@ -366,4 +366,10 @@ void Append() {
   t.eof = t.bof = false;
 }
 
+void Commit() {
+  errors::ErrorCode = 0;
+  if (!RequireTable("Commit")) return;
+  CommitDbf(Area().table);
+}
+
 }  // namespace table

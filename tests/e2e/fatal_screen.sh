@@ -25,6 +25,8 @@ for term in tmux-256color screen xterm-256color; do
   [[ $(row_sgr 2) =~ ^$'\e'\[(93|1\;33|33\;1)m ]] || [[ $(row_sgr 2) =~ ^$'\e'\[1m$'\e'\[33m ]] ||
     fail "$term: row 2 is not yellow: $(row_sgr 2 | cat -v)"
   [[ $(row_text 8) == "$(printf '░%.0s' {1..80})" ]] || fail "$term: row 8 lost the last picture"
+  # The cursor was on the last row: nothing below the report moved up.
+  [[ $(row_text 25) == "fatalprobe ready"* ]] || fail "$term: row 25 is '$(row_text 25)'"
   expect_terminal_restored
 done
 echo "fatal_screen: ok"

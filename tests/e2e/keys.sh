@@ -58,6 +58,12 @@ for term in tmux-256color screen xterm-256color; do
   wait_for_lines "$log" "$lines"
   got=$(tail -n 2 "$log" | sed 's/ shift .*//' | tr '\n' '|')
   [[ $got == "mouse 2 1 72 32|mouse 4 0 72 32|" ]] || fail "$term: mouse gave '$got'"
+  # A click and the key typed after it, sent together, come in that order.
+  T send-keys -l $'\e[<0;10;5M\e[<0;10;5mx'
+  lines=$((lines + 3))
+  wait_for_lines "$log" "$lines"
+  got=$(tail -n 3 "$log" | sed 's/ shift .*//' | tr '\n' '|')
+  [[ $got == "mouse 2 1 72 32|mouse 4 0 72 32|key 120|" ]] || fail "$term: click and key gave '$got'"
   T send-keys q
   wait_for_text "[exit 0]"
   expect_terminal_restored
@@ -89,7 +95,15 @@ wait_until "the underline cursor" grep -qF $'\e[3 q' "$WORK/shapes"
 T pipe-pane
 T resize-window -x 60 -y 20
 wait_for_text "needs a terminal of 80x25; this one is 60x20"
+# The key is typed, and read by the program, while the terminal is small:
+# the bytes the probe has read from its terminal go up before the resize.
+pid=$(sed -n 's/^pid //p' "$log")
+bytes_read() { sed -n 's/^rchar: //p' "/proc/$pid/io"; }
+before=$(bytes_read)
 T send-keys b
+key_read() { (($(bytes_read) > before)); }
+wait_until "the key read on the small terminal" key_read
+(($(wc -l <"$log") == 6)) || fail "the key typed on the small terminal was not held"
 T resize-window -x 80 -y 25
 wait_for_text "keyprobe ready"
 wait_for_lines "$log" 7

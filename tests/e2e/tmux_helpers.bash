@@ -1,20 +1,24 @@
 # Shared by the end-to-end scripts: a private tmux server with one 80x25
 # pane running a program under a chosen TERM, and polling helpers that wait
 # for text against a deadline. Source it; it sets SOCKET, WORK and a trap
-# that kills the server.
+# that kills the server and removes the servers' sockets.
 set -euo pipefail
 
 : "${TEST_TMP:?}" "${TOOLS_DIR:?}"
 export LC_ALL=C.UTF-8
-SOCKET_BASE="rqcfg-e2e-$(basename "$0" .sh)-$$"
+# tmux leaves a server's socket behind when the server ends; each script's
+# servers keep theirs in a directory of its own, removed on the way out.
+TMUX_TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/rqcfg-e2e.XXXXXX")
+export TMUX_TMPDIR
+SOCKET_BASE="$(basename "$0" .sh)-$$"
 SOCKET="$SOCKET_BASE-0"
 RUNS=0
 WORK="$TEST_TMP/$(basename "$0" .sh)-$$"
+trap 'tmux -L "$SOCKET" kill-server 2>/dev/null || true; rm -rf "$TMUX_TMPDIR"' EXIT
 rm -rf "$WORK"
 mkdir -p "$WORK"
 printf '%s\n' 'set -g status off' 'set -sg escape-time 10' 'set -g remain-on-exit off' \
   'set -g history-limit 0' >"$WORK/tmux.conf"
-trap 'tmux -L "$SOCKET" kill-server 2>/dev/null || true' EXIT
 
 fail() {
   echo "FAIL: $*" >&2

@@ -60,6 +60,25 @@ void CopyRow(int cell_index, char* saved, int count, bool to_screen) {
 
 std::string Repeat(int count, uint8_t ch) { return errors::Replicate(count, ch); }
 
+// A box's writes keep to the screen: a run that starts left of column 1 or
+// reaches past column 80 is cut there instead of wrapping onto the rows
+// beside it, and rows off the screen are left out.
+void PutClipped(const std::string& text, int row, int col, uint8_t attr) {
+  if (row < 1 || row > ScreenRows()) return;
+  int first = std::max(col, 1);
+  int last = std::min(col + static_cast<int>(text.size()) - 1, platform::kColumns);
+  if (first > last) return;
+  PutText(text.substr(static_cast<std::size_t>(first - col), static_cast<std::size_t>(last - first + 1)), row,
+          first, attr);
+}
+
+void PaintClipped(int count, int row, int col, uint8_t attr) {
+  if (row < 1 || row > ScreenRows()) return;
+  int first = std::max(col, 1);
+  int last = std::min(col + count - 1, platform::kColumns);
+  if (first <= last) PutAttr(last - first + 1, row, first, attr);
+}
+
 // One picture of a box, at whole screen cells.
 void PaintBox(int x1, int y1, int x2, int y2, uint8_t style, const std::string& title) {
   uint8_t saved_attr = platform::ConsoleAttr();
@@ -86,8 +105,10 @@ void PaintBox(int x1, int y1, int x2, int y2, uint8_t style, const std::string& 
   int frame = style & 15;
   uint8_t top_left_attr = standard;
   uint8_t bottom_right_attr = standard;
-  if (standard > 15 && (style & (kBoxRaised | kBoxSunken)) != 0) {
-    uint8_t background = (standard >> 4) & 7;
+  // Edges need a background that is not black, judged by the background bits
+  // alone: a blinking colour over black (bit 7 set) is still over black.
+  uint8_t background = (standard >> 4) & 7;
+  if (background != 0 && (style & (kBoxRaised | kBoxSunken)) != 0) {
     uint8_t light = static_cast<uint8_t>((standard & 0xF0) | (background + 8));
     uint8_t dark = static_cast<uint8_t>(standard & 0xF0);
     bool raised = (style & kBoxRaised) != 0;
@@ -98,33 +119,33 @@ void PaintBox(int x1, int y1, int x2, int y2, uint8_t style, const std::string& 
   if (frame >= 1) {
     const FrameSet& f = kFrames[frame];
     int width = x2 - x1 + 1;
-    PutText(Repeat(width, f.top), y1, x1, top_left_attr);
-    PutText(Repeat(width, f.bottom), y2, x1, bottom_right_attr);
+    PutClipped(Repeat(width, f.top), y1, x1, top_left_attr);
+    PutClipped(Repeat(width, f.bottom), y2, x1, bottom_right_attr);
     std::string side(1, static_cast<char>(f.side));
     for (int row = y1; row <= y2; ++row) {
-      PutText(side, row, x1, top_left_attr);
-      PutText(side, row, x2, bottom_right_attr);
+      PutClipped(side, row, x1, top_left_attr);
+      PutClipped(side, row, x2, bottom_right_attr);
     }
-    PutText(std::string(1, static_cast<char>(f.top_left)), y1, x1, top_left_attr);
-    PutText(std::string(1, static_cast<char>(f.top_right)), y1, x2, bottom_right_attr);
-    PutText(std::string(1, static_cast<char>(f.bottom_left)), y2, x1, top_left_attr);
-    PutText(std::string(1, static_cast<char>(f.bottom_right)), y2, x2, bottom_right_attr);
+    PutClipped(std::string(1, static_cast<char>(f.top_left)), y1, x1, top_left_attr);
+    PutClipped(std::string(1, static_cast<char>(f.top_right)), y1, x2, bottom_right_attr);
+    PutClipped(std::string(1, static_cast<char>(f.bottom_left)), y2, x1, top_left_attr);
+    PutClipped(std::string(1, static_cast<char>(f.bottom_right)), y2, x2, bottom_right_attr);
   }
 
   if ((style & kBoxShadow) != 0) {
     int width = x2 <= 78 ? 2 : (x2 == 79 ? 1 : 0);
     if (width > 0) {
-      for (int row = y1 + 1; row <= y2 + 1 && row <= rows; ++row) PutAttr(width, row, x2 + 1, ShadowAttr);
+      for (int row = y1 + 1; row <= y2 + 1; ++row) PaintClipped(width, row, x2 + 1, ShadowAttr);
     }
     int count = x2 - x1 - 1 + width;
-    if (count > 0 && y2 < rows) PutAttr(count, y2 + 1, x1 + 2, ShadowAttr);
+    if (count > 0 && y2 < rows) PaintClipped(count, y2 + 1, x1 + 2, ShadowAttr);
   }
 
   int room = x2 - x1;
   if (!title.empty() && room > 0) {
     std::string shown = title.substr(0, static_cast<std::size_t>(room));
     int length = static_cast<int>(shown.size());
-    PutText(shown, y1, x1 + 1 + (room - length) / 2, standard);
+    PutClipped(shown, y1, x1 + 1 + (room - length) / 2, standard);
   }
 
   platform::SetConsoleWindow(win_left, win_top, win_right, win_bottom);
@@ -196,7 +217,11 @@ void PushWindow(int left, int top, int right, int bottom) {
   }
   SavedRect entry;
   FillWindow(left, top, right, bottom, entry);
-  if (!entry.cells.empty()) window_stack.push_front(std::move(entry));
+  // An empty rectangle saves no cells but still gets its entry, so that the
+  // pop that belongs to this push does not take the caller's window; only a
+  // rectangle whose cells found no memory (already reported) is not pushed.
+  bool empty = entry.right < entry.left || entry.bottom < entry.top;
+  if (!entry.cells.empty() || empty) window_stack.push_front(std::move(entry));
 }
 
 void PopWindow() {

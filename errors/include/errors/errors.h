@@ -37,8 +37,9 @@ extern bool MouseUse;
 extern bool MousePresent;
 extern int MouseButtons;
 
-// Clears the core's state, chains its end-of-program step, detects the mouse
-// and derives the national style from the country setting.
+// Clears the core's state (error state, mouse flags), chains its
+// end-of-program step, detects the mouse, derives the national style from
+// the country setting and installs that style's conventions.
 void InitCore();
 // The national style for a country code and an optional COUNTRY value.
 uint8_t StyleForCountry(int country_code, const std::string* country_env);

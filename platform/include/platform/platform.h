@@ -2,7 +2,8 @@
 // console-style output, keyboard, mouse driver, clock, speaker, memory, the
 // operating system and the end of the program. Two backends sit behind this
 // header: the real terminal (ncursesw) and a headless console for tests
-// (platform/headless.h); nothing above this layer knows which one runs.
+// (platform/headless.h, a library of its own that the program never links);
+// nothing above this layer knows which one runs.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,12 @@ namespace platform {
 // Starts the real terminal backend. Standard input and output must be a
 // terminal that ncurses can drive; otherwise a message goes to standard error
 // and the process ends with status 1 before anything else happens.
+//
+// The keyboard, the mouse driver, the clock, memory, the country code and
+// Exit need a started backend: called before one was, they end the process
+// at once with status 70 and a message on standard error. The cell array,
+// the cursor, console output, the environment and the file system work
+// without one.
 void StartTerminal();
 
 // ---- Text console ----------------------------------------------------------
@@ -69,11 +76,19 @@ void ConsoleClearEol();  // from the cursor to the window's right edge
 // Keys arrive as the console delivers them: an ASCII code, or 0 followed by
 // a scan code.
 
-bool KeyPressed();     // a key byte is waiting; never blocks
+// A key byte is waiting; never blocks. Input comes in the order it was
+// sent: a poll that finds a mouse report first hands it to the handler and
+// answers false, and the keys behind it wait for the next poll.
+bool KeyPressed();
 uint8_t ReadKey();     // the next key byte; waits for one
+// Discards the key bytes typed so far, wherever they wait among mouse
+// reports; the reports stay. Never blocks.
+void FlushKeys();
 uint8_t ShiftState();  // bit 0/1 right/left Shift, bit 2 Ctrl, bit 3 Alt
 // Shows the screen, then waits until input is waiting or about one timer tick
-// has passed. Every wait of the toolkit is a loop around this.
+// has passed. Every wait of the toolkit is a loop around this. Here, in
+// Delay and in Exit a pending termination signal ends the program with
+// status 128 + the signal.
 void Idle();
 
 // ---- Mouse driver ----------------------------------------------------------
@@ -107,7 +122,9 @@ void NoSound();
 
 // ---- Memory and operating system -------------------------------------------
 
-// The largest block the heap could give now.
+// The largest block the heap could give now: what the address-space and
+// data-size limits (RLIMIT_AS, RLIMIT_DATA) still leave when they are set,
+// else 1 GiB.
 std::size_t LargestFreeBlock();
 
 // The operating system's country code: the telephone code of the locale's
@@ -232,6 +249,10 @@ bool MatchesPattern(const std::string& name, const std::string& pattern);
 // last character; DirExists is true for any existing entry of that name, and
 // MakeDir does not report failure.
 bool FileExists(const std::string& name);
+// Takes the lock that keeps a second copy of the program out of the working
+// directory for as long as this process lives; false when another process
+// holds it. No file is made for it.
+bool LockWorkingDirectory();
 bool DirExists(const std::string& path);
 void MakeDir(const std::string& path);
 

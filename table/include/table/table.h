@@ -65,11 +65,16 @@ struct DbfFile {
   int32_t current = 0;          // 0 while the table is empty
   bool eof = false;
   bool bof = false;
+  // Opened for reading only, because the file or its file system may not be
+  // written: every write is refused with code 5, as the open would have been.
+  bool read_only = false;
   platform::FileHandle file = platform::kNoFile;
 };
 
 // Opens the table named by file_name (".DBF" added when it has no
 // extension) for reading and writing and takes in its header and fields.
+// A table that may only be read (a read-only file or file system, a user
+// without write permission) is opened for reading, with read_only set.
 void OpenDbf(DbfFile& dbf);
 // Reads record n (from 1) into the raw record and makes it current.
 void GetDbfRecord(DbfFile& dbf, int32_t n);
@@ -126,6 +131,9 @@ bool dEOF();
 void Replace();
 void Append();
 void ClearRecord();
+// Brings the current area's table header up to date and forces the table to
+// disk (CommitDbf), so that what was written survives a crash.
+void Commit();
 
 // ---- File utilities --------------------------------------------------------------
 

@@ -172,28 +172,7 @@ constexpr uint8_t kBoxShadow = 128;
 // mode) with the title centred in its top edge.
 void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std::string& title);
 
-// ==== Message box =============================================================
-// A framed box of text lines centred on the screen, with push buttons or
-// none; it waits for the answer and leaves screen, colours, cursor and mouse
-// regions as it found them. The message holds the lines, separated by ";"
-// and cut to 76 columns, and the keywords CENTERTEXT (centre every line)
-// and TIMEOUT=<seconds>, in any letter case. Characters 0-5 in a line are
-// colour codes that take no column: 1 bright, 2 normal, 3 the selected-field
-// attribute, 4 blinking, 5 reversed, each pushing the colours; 0 pops them.
-//
-// The options: "BUTTONS=" followed by words gives one button a word (at most
-// 16), answering with the upper-cased first letter of the chosen word, or 27
-// for Esc, a right click in the box or the time-out. Without buttons:
-//   "\0", "\1"    the box stays on the screen and the call returns 0 at once;
-//                 the next call removes it (with "\1" the cursor stays hidden);
-//   "\2"          " Press any key... " on the bottom frame; "\3" the same
-//                 moving, "\4" highlighted; any key answers;
-//   ""            any key answers;
-//   other         only the keys named (upper-cased) answer.
-// A key answers as its upper-cased code, an extended key as its scan code
-// plus keys::kExtendedOffset, a mouse release in the box as a blank, the
-// time-out as 0. An empty message shows nothing and answers 0.
-
+// ==== Message box ======================================================
 struct MessageColors {
   int box_fg = 0, box_bg = 7, text_fg = 0, text_bg = 7;
   int button_fg = 0, button_bg = 7, selected_fg = 15, selected_bg = 0;
@@ -215,15 +194,7 @@ extern bool MessageColorDisplay;
 extern bool StackMessageBoxes;
 int OpenMessageBoxes();  // boxes left on the screen by "\0" and "\1"
 
-// ==== Pick list ===============================================================
-// A framed window of numbered rows with a highlight bar; the caller supplies
-// each row's text through a callback. Keys: Up/Shift-Tab/Ctrl-E, Down/Tab/
-// Space/Ctrl-X, PgUp/Ctrl-R, PgDn/Ctrl-C, Home/Ctrl-A, End, Enter, Esc; a
-// printable key moves to the next row starting with it. Mouse: a click on a
-// row moves the bar there, a double click chooses it, the right button
-// cancels, the scroll arrows and the places above and below the window
-// scroll while the left button is held.
-
+// ==== Pick list ========================================================
 struct PickColors {
   int std_fg = 7, std_bg = 0, enh_fg = 0, enh_bg = 7;
 };

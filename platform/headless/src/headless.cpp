@@ -1,5 +1,6 @@
 // The headless backend: the cell array stays in memory, input comes from a
-// script, and the clock moves only when the program waits.
+// script, and the clock moves only when the program waits. A library of its
+// own, for the tests, the test tools and the fuzz targets.
 #include "platform/headless.h"
 
 #include <deque>
@@ -15,6 +16,7 @@ struct Item {
   uint32_t ticks = 0;
   uint16_t mask = 0, buttons = 0;
   int x = 0, y = 0;
+  bool joined = false;  // comes in the same read as the item before it
 };
 
 // An idle program with nothing left to read has waited for input this long.
@@ -28,7 +30,33 @@ struct State {
   int country = 1;
   int mouse_buttons = 0;
   unsigned idle_count = 0;
+  DelayObserver on_delay = nullptr;
+  bool in_read = false;  // between BeginRead and EndRead
+  bool read_started = false;
 } state;
+
+void Push(Item item) {
+  item.joined = state.in_read && state.read_started;
+  state.read_started = state.in_read;
+  state.script.push_back(item);
+}
+
+void Deliver(const Item& item) {
+  switch (item.kind) {
+    case Item::kKey:
+      detail::QueueKeyByte(item.byte);
+      break;
+    case Item::kExtended:
+      detail::QueueKeyByte(0);
+      detail::QueueKeyByte(item.byte);
+      break;
+    case Item::kMouse:
+      detail::DeliverMouseReport(item.mask, item.buttons, item.x, item.y);
+      break;
+    case Item::kWait:
+      break;
+  }
+}
 
 uint32_t TicksNow() { return state.ticks; }
 
@@ -36,6 +64,7 @@ uint32_t TicksNow() { return state.ticks; }
 void Advance(uint32_t ticks) { state.ticks = static_cast<uint32_t>((uint64_t{state.ticks} + ticks) % kTicksPerDay); }
 
 void DelayTicks(unsigned milliseconds) {
+  if (state.on_delay != nullptr) state.on_delay(milliseconds);
   Advance(static_cast<uint32_t>((milliseconds * 1193180ull / 65536ull + 500) / 1000));
 }
 
@@ -45,7 +74,8 @@ void TodayNow(int& year, int& month, int& day) {
   day = state.day;
 }
 
-// Delivers the next script item; a wait item lets the clock run first.
+// Delivers the next script item, with the items of the same read; a wait
+// item lets the clock run first.
 void Pump(int timeout_ms) {
   if (state.script.empty()) {
     if (timeout_ms > 0) {
@@ -55,24 +85,19 @@ void Pump(int timeout_ms) {
     return;
   }
   Item& item = state.script.front();
-  switch (item.kind) {
-    case Item::kKey:
-      detail::QueueKeyByte(item.byte);
-      break;
-    case Item::kExtended:
-      detail::QueueKeyByte(0);
-      detail::QueueKeyByte(item.byte);
-      break;
-    case Item::kWait:
-      if (timeout_ms == 0) return;
-      Advance(1);
-      if (--item.ticks > 0) return;
-      break;
-    case Item::kMouse:
-      detail::DeliverMouseReport(item.mask, item.buttons, item.x, item.y);
-      break;
+  if (item.kind == Item::kWait) {
+    if (timeout_ms == 0) return;
+    Advance(1);
+    if (--item.ticks > 0) return;
+    state.script.pop_front();
+    state.idle_count = 0;
+    return;
   }
-  state.script.pop_front();
+  do {
+    Item next = state.script.front();
+    state.script.pop_front();
+    Deliver(next);
+  } while (!state.script.empty() && state.script.front().joined);
   state.idle_count = 0;
 }
 
@@ -87,16 +112,16 @@ const detail::Backend kBackend = {
     .ticks = TicksNow,
     .delay = DelayTicks,
     .today = TodayNow,
-    .end = End,
     .largest_free_block = [] { return state.free_block; },
     .country_code = [] { return state.country; },
+    .end = End,
 };
 
 }  // namespace
 
 void Start() {
   state = State{};
-  detail::backend = &kBackend;
+  detail::Install(kBackend);
   detail::ResetConsole();
   detail::ResetExitChain();
   detail::ClearKeyQueue();
@@ -105,17 +130,23 @@ void Start() {
   detail::pending_signal = 0;
 }
 
-void PushKey(uint8_t ascii) { state.script.push_back(Item{Item::kKey, ascii}); }
+void PushKey(uint8_t ascii) { Push(Item{Item::kKey, ascii}); }
 void PushKeys(const std::string& ascii) {
   for (unsigned char c : ascii) PushKey(c);
 }
-void PushExtendedKey(uint8_t scan) { state.script.push_back(Item{Item::kExtended, scan}); }
+void PushExtendedKey(uint8_t scan) { Push(Item{Item::kExtended, scan}); }
 void PushWait(uint32_t ticks) {
+  state.in_read = false;
   if (ticks > 0) state.script.push_back(Item{Item::kWait, 0, ticks});
 }
 void PushMouseReport(uint16_t mask, uint16_t buttons, int x, int y) {
-  state.script.push_back(Item{Item::kMouse, 0, 0, mask, buttons, x, y});
+  Push(Item{Item::kMouse, 0, 0, mask, buttons, x, y});
 }
+void BeginRead() {
+  state.in_read = true;
+  state.read_started = false;
+}
+void EndRead() { state.in_read = false; }
 std::size_t ScriptLeft() { return state.script.size(); }
 void SetShiftState(uint8_t flags) { detail::SetShiftFlags(flags); }
 
@@ -128,6 +159,7 @@ void SetTicks(uint32_t ticks) { state.ticks = ticks % kTicksPerDay; }
 void SetLargestFreeBlock(std::size_t bytes) { state.free_block = bytes; }
 void SetCountryCode(int code) { state.country = code; }
 void SetMouseButtons(int buttons) { state.mouse_buttons = buttons; }
+void OnDelay(DelayObserver observer) { state.on_delay = observer; }
 
 std::string RowText(int row) {
   std::string text;

@@ -36,6 +36,11 @@ void PushWait(uint32_t ticks);              // the clock moves on before the nex
 // A mouse driver report, delivered to the installed handler (if its mask
 // takes the condition) when the script reaches it.
 void PushMouseReport(uint16_t mask, uint16_t buttons, int x, int y);
+// The items pushed between these two arrive together, as the bytes of one
+// read from the terminal do: keys and mouse reports in the order pushed. A
+// wait ends the read.
+void BeginRead();
+void EndRead();
 std::size_t ScriptLeft();                   // items not yet delivered
 void SetShiftState(uint8_t flags);
 
@@ -45,6 +50,10 @@ void SetTicks(uint32_t ticks);  // any tick of the day (taken modulo kTicksPerDa
 void SetLargestFreeBlock(std::size_t bytes);
 void SetCountryCode(int code);
 void SetMouseButtons(int buttons);  // 0: no mouse driver
+// Called at every pause, with the screen as the terminal would show it
+// then; the clock moves on afterwards. nullptr: none (as after Start).
+using DelayObserver = void (*)(unsigned milliseconds);
+void OnDelay(DelayObserver observer);
 
 // ---- Screen readers ----------------------------------------------------------
 // Rows and columns from 1. Text is the code-page-437 bytes of the row.

@@ -1,0 +1,93 @@
+// The host machine's clock, memory and country, as the terminal backend
+// hands them out.
+#include "host.h"
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "backend.h"
+#include "platform/platform.h"
+
+namespace platform::detail {
+namespace {
+
+constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
+constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
+
+uint64_t SoftLimit(int resource) {
+  rlimit limit{};
+  if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kNoLimit;
+  return static_cast<uint64_t>(limit.rlim_cur);
+}
+
+// The process's address space (VmSize) and data mappings (VmData) in bytes,
+// as the kernel counts them against RLIMIT_AS and RLIMIT_DATA; 0 when
+// unknown.
+void MappedNow(uint64_t& address, uint64_t& data) {
+  address = data = 0;
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  uint64_t kilobytes = 0;
+  while (status >> key) {
+    if (key == "VmSize:" && status >> kilobytes) address = kilobytes * 1024;
+    else if (key == "VmData:" && status >> kilobytes) data = kilobytes * 1024;
+  }
+}
+
+}  // namespace
+
+uint32_t HostTicks() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+  return static_cast<uint32_t>(seconds * kTicksPerSecond);
+}
+
+void HostToday(int& year, int& month, int& day) {
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  year = local.tm_year + 1900;
+  month = local.tm_mon + 1;
+  day = local.tm_mday;
+}
+
+void HostDelay(unsigned milliseconds) {
+  timespec span{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&span, &span) != 0 && pending_signal == 0) {
+  }
+}
+
+std::size_t FreeBelowLimits(uint64_t address_limit, uint64_t address_used, uint64_t data_limit,
+                            uint64_t data_used) {
+  uint64_t free = kUnlimitedFreeBlock;
+  if (address_limit != kNoLimit) free = std::min(free, address_limit - std::min(address_used, address_limit));
+  if (data_limit != kNoLimit) free = std::min(free, data_limit - std::min(data_used, data_limit));
+  return static_cast<std::size_t>(free);
+}
+
+std::size_t HostLargestFreeBlock() {
+  uint64_t address_limit = SoftLimit(RLIMIT_AS), data_limit = SoftLimit(RLIMIT_DATA);
+  if (address_limit == kNoLimit && data_limit == kNoLimit) return kUnlimitedFreeBlock;
+  uint64_t address_used, data_used;
+  MappedNow(address_used, data_used);
+  return FreeBelowLimits(address_limit, address_used, data_limit, data_used);
+}
+
+int HostCountryCode() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return CountryFromLocale(value);
+  }
+  return 0;
+}
+
+}  // namespace platform::detail
