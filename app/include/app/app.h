@@ -54,6 +54,69 @@ void InitDirectories();
 // missing.
 void InitControlFiles();
 
+// ---- Configuration form -------------------------------------------------------------
+
+// Column of the form's fields and of the two settings shown below them.
+constexpr int kFieldColumn = 28;
+
+// Set by AskToSave when the operator answered YES or NO.
+extern bool FormDone;
+
+// Reads the settings, edits them on the form and, after YES, writes them.
+void EditConfiguration();
+// The Configuration window, its labels and the two settings shown; leaves
+// the fields' colours (red on light grey) in force.
+void DrawConfigScreen();
+// Repaints REQDNAME and REQPATH on rows 15 and 16.
+void ShowDisplayFields();
+// " F2=Choose Request Directory " on row 25 from column 50, and its removal.
+void ShowF2Hint();
+void ClearF2Hint();
+// After a reading: the save prompt after Esc, or where the next reading
+// starts after leaving the first or the last of fields fields.
+void AskToSave(int fields);
+// The path fields' validation: blanks trimmed, a backslash added, 45 wide;
+// a 45-character path without one is refused.
+void ValidatePath();
+// The whole screen pushed and popped around the save prompt.
+void SaveScreen();
+void RestoreScreen();
+
+// ---- Request-directory chooser -------------------------------------------------------
+
+#pragma pack(push, 1)
+// A record of the product's area table (267 bytes): the area name is its
+// first field, a character field of any width; the rest is not read.
+struct AreaRecord {
+  uint8_t deleted;
+  uint8_t members[266];
+};
+// A record of one of the product's directory tables (127 bytes).
+struct DirectoryRecord {
+  uint8_t deleted;
+  uint8_t leading[8];                     // not read
+  table::ShortString<12> disk;            // copied into REQDNAME
+  table::ShortString<45> path;            // copied into REQPATH
+  table::ShortString<45> description;     // shown in the list
+  table::ShortString<12> file_name;       // its first 8 characters into REQDFILE
+};
+#pragma pack(pop)
+static_assert(sizeof(AreaRecord) == 267);
+static_assert(sizeof(DirectoryRecord) == 127);
+
+extern AreaRecord area_record;
+extern DirectoryRecord directory_record;
+
+// The area record's name: the first field's text as stored.
+std::string AreaName();
+// F2: the product check, the area list, the directory list, the copy.
+void ChooseRequestDir();
+void PickArea();
+void PickDirectory(const std::string& area_name);
+// Row texts of the two lists; each makes row n the current record.
+std::string AreaRowText(int16_t row);
+std::string DirectoryRowText(int16_t row);
+
 // ---- Start-up, main flow and closing banner ---------------------------------------
 
 // Starts the toolkit's layers in their order, then clears the program's own

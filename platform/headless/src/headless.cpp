@@ -11,12 +11,13 @@ namespace platform::headless {
 namespace {
 
 struct Item {
-  enum Kind { kKey, kExtended, kWait, kMouse } kind;
+  enum Kind { kKey, kExtended, kWait, kMouse, kCall } kind;
   uint8_t byte = 0;
   uint32_t ticks = 0;
   uint16_t mask = 0, buttons = 0;
   int x = 0, y = 0;
   bool joined = false;  // comes in the same read as the item before it
+  void (*call)() = nullptr;
 };
 
 // An idle program with nothing left to read has waited for input this long.
@@ -54,6 +55,7 @@ void Deliver(const Item& item) {
       detail::DeliverMouseReport(item.mask, item.buttons, item.x, item.y);
       break;
     case Item::kWait:
+    case Item::kCall:
       break;
   }
 }
@@ -85,6 +87,13 @@ void Pump(int timeout_ms) {
     return;
   }
   Item& item = state.script.front();
+  if (item.kind == Item::kCall) {
+    void (*call)() = item.call;
+    state.script.pop_front();
+    state.idle_count = 0;
+    call();
+    return;
+  }
   if (item.kind == Item::kWait) {
     if (timeout_ms == 0) return;
     Advance(1);
@@ -141,6 +150,12 @@ void PushWait(uint32_t ticks) {
 }
 void PushMouseReport(uint16_t mask, uint16_t buttons, int x, int y) {
   Push(Item{Item::kMouse, 0, 0, mask, buttons, x, y});
+}
+void PushCall(void (*call)()) {
+  state.in_read = false;
+  Item item{Item::kCall};
+  item.call = call;
+  state.script.push_back(item);
 }
 void BeginRead() {
   state.in_read = true;

@@ -33,6 +33,9 @@ void PushKey(uint8_t ascii);                // one ordinary key
 void PushKeys(const std::string& ascii);    // several ordinary keys
 void PushExtendedKey(uint8_t scan);         // 0 followed by the scan code
 void PushWait(uint32_t ticks);              // the clock moves on before the next item
+// Calls back when the program next looks for input, before the items after
+// it: a test reads the screen while a dialogue waits.
+void PushCall(void (*call)());
 // A mouse driver report, delivered to the installed handler (if its mask
 // takes the condition) when the script reaches it.
 void PushMouseReport(uint16_t mask, uint16_t buttons, int x, int y);

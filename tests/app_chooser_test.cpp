@@ -1,0 +1,240 @@
+// The request-directory chooser: the product check, the area list, the
+// directory list of the chosen area, the three settings copied, the error
+// boxes, and the work areas given back as they were.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/keys.h"
+#include "scratch_dir.h"
+#include "table/table.h"
+#include "table_support.h"
+#include "toolkit_fixture.h"
+#include "ui/ui.h"
+
+namespace {
+
+namespace headless = platform::headless;
+namespace keys = platform::keys;
+using testing_support::Def;
+using testing_support::Row;
+
+#pragma pack(push, 1)
+struct AreaRow {
+  uint8_t deleted;
+  table::ShortString<8> name;
+  int32_t number;
+  table::ShortString<252> description;
+};
+struct DirectoryRow {
+  uint8_t deleted;
+  int32_t number;
+  int32_t files;
+  table::ShortString<12> disk;
+  table::ShortString<45> path;
+  table::ShortString<45> description;
+  table::ShortString<12> file_name;
+};
+#pragma pack(pop)
+
+struct Dir {
+  std::string disk, path, description, file_name;
+};
+
+// A product under prefix: KORADMIN.EXE, the area table and a directory
+// table per area.
+void MakeProduct(const std::string& prefix, const std::vector<std::string>& areas,
+                 const std::vector<std::vector<Dir>>& dirs, bool koradmin = true) {
+  std::filesystem::create_directories(prefix + "CTL");
+  std::filesystem::create_directories(prefix + "AREAS");
+  if (koradmin) std::ofstream(prefix + "KORADMIN.EXE");
+  table::DbfFile dbf;
+  table::FieldDef area_defs[] = {Def("AREANAME", 'C', 8), Def("AREANUM", 'N', 5),
+                                 Def("AREADESC", 'C', 252)};
+  table::CreateDbf(dbf, prefix + "CTL/_ANAMES.DBF", 3, area_defs);
+  const uint8_t previous = table::CurrentArea();
+  table::Select(0);
+  AreaRow area;
+  table::USE(prefix + "CTL/_ANAMES.DBF", &area, sizeof area);
+  for (const std::string& name : areas) {
+    table::ClearRecord();
+    area.name = name;
+    table::Append();
+  }
+  table::USE("", nullptr, 0);
+  for (std::size_t a = 0; a < dirs.size(); ++a) {
+    std::string file = prefix + "AREAS/" + areas[a].substr(0, areas[a].find(' ')) + ".DBF";
+    table::FieldDef dir_defs[] = {Def("DIRNUM", 'N', 5),   Def("FILES", 'N', 6),
+                                  Def("DISKNAME", 'C', 12), Def("DIRPATH", 'C', 45),
+                                  Def("DIRDESC", 'C', 45),  Def("FILENAME", 'C', 12)};
+    table::CreateDbf(dbf, file, 6, dir_defs);
+    DirectoryRow row;
+    table::USE(file, &row, sizeof row);
+    for (const Dir& d : dirs[a]) {
+      table::ClearRecord();
+      row.disk = d.disk;
+      row.path = d.path;
+      row.description = d.description;
+      row.file_name = d.file_name;
+      table::Append();
+    }
+    table::USE("", nullptr, 0);
+  }
+  table::Select(previous);
+  ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+}
+
+// The screen's rows, one after the other, as a dialogue showed them.
+std::string screen;
+void TakeScreen() {
+  for (int r = 1; r <= 25; ++r) screen += headless::RowText(r) + "\n";
+}
+
+const std::vector<Dir> kUtils = {{"DATA1", "D:\\UTIL\\DISK\\", "Disk utilities", "DISKUTIL.LST"},
+                                 {"DATA2", "E:\\UTIL\\COMM\\", "Communication", "COMM.LST"}};
+
+class Chooser : public testing_support::ProgramLayers {
+ protected:
+  void SetUp() override {
+    testing_support::ProgramLayers::SetUp();
+    errors::MouseUse = false;
+    app::ShowTitleLine();
+    app::DrawConfigScreen();
+    app::ShowF2Hint();
+  }
+  std::string Reqd() {
+    return app::settings_record.reqdfile.Str() + "|" + app::settings_record.reqdname.Str() + "|" +
+           app::settings_record.reqpath.Str();
+  }
+  // A tick, then the key, so that the list takes it as typed on its own.
+  static void Key(uint8_t ascii) {
+    headless::PushWait(1);
+    headless::PushKey(ascii);
+  }
+  static void Extended(uint8_t scan) {
+    headless::PushWait(1);
+    headless::PushExtendedKey(scan);
+  }
+  testing_support::ScratchDir scratch_;
+};
+
+TEST_F(Chooser, RowTexts) {
+  std::vector<Dir> many(1002, Dir{"D", "P", "Utilities", "F"});
+  MakeProduct("", {"utils"}, {many});
+  table::Select(2);
+  table::USE("AREAS\\UTILS", &app::directory_record, sizeof app::directory_record);
+  EXPECT_EQ(app::DirectoryRowText(7), "  7 - UTILITIES" + std::string(36, ' '));
+  EXPECT_EQ(app::DirectoryRowText(1001), "1001 - UTILITIES" + std::string(36, ' '));
+  table::USE("CTL\\_ANAMES", &app::area_record, sizeof app::area_record);
+  EXPECT_EQ(app::AreaRowText(1), "UTILS   ");
+  table::USE("", nullptr, 0);
+}
+
+TEST_F(Chooser, ChoosingAnAreaAndADirectoryCopiesThreeSettings) {
+  MakeProduct("", {"UPLOADS", "UTILS", "GAMES"}, {{{"X", "X", "X", "X"}}, kUtils, {}});
+  // The settings table stays open and current in area 1 meanwhile.
+  app::CreateSettingsTable();
+  table::USE("CTL\\_GSET.DBF", &app::settings_record, sizeof app::settings_record);
+  Extended(keys::kDown);  // UTILS
+  Key(keys::kEnter);
+  Extended(keys::kDown);  // the second directory
+  Key(keys::kEnter);
+  app::ChooseRequestDir();
+  EXPECT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  EXPECT_EQ(Reqd(), "COMM.LST|DATA2       |E:\\UTIL\\COMM\\" + std::string(32, ' '));
+  EXPECT_EQ(table::CurrentArea(), 1);
+  EXPECT_NE(table::DbfName().find("_GSET.DBF"), std::string::npos);
+  table::Select(2);
+  EXPECT_EQ(table::DbfName(), "");  // the product's tables are closed
+  table::Select(1);
+  // Rows 15 and 16 show the choice at once, white on blue; the hint is back.
+  EXPECT_EQ(headless::RowText(15).substr(27, 12), "DATA2       ");
+  EXPECT_EQ(headless::RowText(16).substr(27, 14), "E:\\UTIL\\COMM\\ ");
+  EXPECT_EQ(headless::RowAttrs(16)[27], 31);
+  EXPECT_EQ(headless::RowText(25).substr(49, 29), " F2=Choose Request Directory ");
+  EXPECT_EQ(headless::ScriptLeft(), 0u);
+}
+
+TEST_F(Chooser, FileNamesAreCutToEightAndLettersFindAreas) {
+  MakeProduct("", {"UPLOADS", "UTILS", "GAMES"},
+              {{{"DISK", "C:\\UP\\", "Uploads", "LONGNAME.TXT"}}, kUtils, {}});
+  Key('u');  // UPLOADS is current already: the search goes to the next U
+  Key('u');  // and wraps around to UPLOADS
+  Key(keys::kEnter);
+  Key(keys::kEnter);
+  app::ChooseRequestDir();
+  EXPECT_EQ(app::settings_record.reqdfile.Str(), "LONGNAME");
+  EXPECT_EQ(app::settings_record.reqdname.Str(), "DISK        ");
+}
+
+TEST_F(Chooser, LeavingTheDirectoryListChangesNothing) {
+  MakeProduct("", {"UTILS"}, {kUtils});
+  app::settings_record.reqdfile = "OLD";
+  Key(keys::kEnter);
+  Extended(keys::kEnd);
+  Key(keys::kEsc);  // back to the form, not to the area list
+  app::ChooseRequestDir();
+  EXPECT_EQ(app::settings_record.reqdfile.Str(), "OLD");
+  EXPECT_EQ(headless::ScriptLeft(), 0u);
+}
+
+TEST_F(Chooser, ProductPathsAsLinuxPathsAndAsDosDrives) {
+  std::filesystem::create_directory("srv");
+  MakeProduct("srv/bbs/", {"UTILS"}, {kUtils});
+  setenv("RQCFG_DRIVE_C", (scratch_.Path() + "/srv").c_str(), 1);
+  // As the form leaves them: upper-cased, a backslash at the end.
+  const std::string linux_path = core::AsciiUpper(scratch_.Path()) + "/SRV/BBS\\";
+  for (const std::string& path : {linux_path, std::string("C:\\BBS\\")}) {
+    SCOPED_TRACE(path);
+    app::settings_record = app::SettingsRecord{};
+    app::settings_record.progpath = path;
+    Key(keys::kEnter);
+    Key(keys::kEnter);
+    app::ChooseRequestDir();
+    EXPECT_EQ(app::settings_record.reqdfile.Str(), "DISKUTIL");
+  }
+  unsetenv("RQCFG_DRIVE_C");
+}
+
+TEST_F(Chooser, ErrorBoxes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> areas;
+    std::vector<std::vector<Dir>> dirs;
+    bool koradmin;
+    int enters;  // keys before the box: Enter in the area list
+    const char* message;
+  } cases[] = {
+      {"no product", {"UTILS"}, {kUtils}, false, 0, "The \"Path to KORVAL.TPG\" is invalid."},
+      {"no areas", {}, {}, true, 0, "No File Areas defined.  To add use KORVAL's KORADMIN."},
+      {"no directories", {"EMPTY"}, {{}}, true, 1,
+       "No File Directories defined.  To add use KORVAL's KORADMIN."},
+      {"an area name that leaves AREAS", {"..\\CTL\\X"}, {}, true, 1, "Invalid File Area name."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("CTL");
+    std::filesystem::remove_all("AREAS");
+    std::filesystem::remove("KORADMIN.EXE");
+    MakeProduct("", c.areas, c.dirs, c.koradmin);
+    app::settings_record = app::SettingsRecord{};
+    for (int i = 0; i < c.enters; ++i) Key(keys::kEnter);
+    // The box waits for its OK; the screen is read at that moment.
+    screen.clear();
+    headless::PushCall(TakeScreen);
+    headless::PushKey(keys::kEnter);
+    app::ChooseRequestDir();
+    EXPECT_NE(screen.find(std::string("\xB5 ERROR \xC6")), std::string::npos);
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_EQ(Reqd(), "||");
+    EXPECT_EQ(table::CurrentArea(), 1);
+    EXPECT_EQ(headless::ScriptLeft(), 0u);
+  }
+}
+
+}  // namespace
