@@ -311,7 +311,8 @@ void TypePoint(const GetEntry& get, const EditRules& rules, EditState& state) {
 
 KeyEffect Type(const GetEntry& get, const EditRules& rules, EditState& state, char c) {
   KeyEffect effect;
-  if (get.type == kDisplay || get.type == kMemo) return effect;
+  // Display-only and memo gets take no text; a choice list changes by Space only.
+  if (get.type == kDisplay || get.type == kMemo || get.function == 'M') return effect;
   if (state.first_key && (get.function == 'K' || get.clear_on_first_key)) {
     state.buffer = Blanks(get.width);
     RestoreLiterals(get, state.buffer);
@@ -425,7 +426,10 @@ bool ValidDate(const GetEntry& get, const EditRules& rules, std::string& buffer)
     return false;
   int m = std::stoi(month), d = std::stoi(day), y = std::stoi(year);
   if (d < 1 || d > core::DaysInMonth(m, y)) return false;
-  char sep = rules.date_style == 3 ? '-' : (rules.date_style >= 1 && rules.date_style <= 8 && rules.date_style != 2) ? '.' : '/';
+  // "-" for style 3, "." for style 1 and 4-8, "/" otherwise.
+  char sep = '/';
+  if (rules.date_style == 3) sep = '-';
+  else if (rules.date_style == 1 || (rules.date_style >= 4 && rules.date_style <= 8)) sep = '.';
   std::string s(1, sep);
   if (rules.date_style == 1)
     buffer = year + s + month + s + day;
