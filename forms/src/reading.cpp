@@ -287,6 +287,15 @@ Leave HandleMouse(Reading& reading, const GetEntry& get, EditState& state,
   return Leave::kStay;
 }
 
+// A refused field keeps the reading in it, on its first column. A click
+// into another get that met the refusal is dropped with its target: left
+// pending, it would turn the next Esc into a move to the clicked get.
+void Refuse(Reading& reading, EditState& state, Leave leave) {
+  state.cursor = 0;
+  reading.clicked_get = 0;
+  if (leave == Leave::kClick) SGNextField = 0;
+}
+
 // The checks on leaving a field; false keeps the reading in it.
 bool PassesChecks(Reading& reading, GetEntry& get, EditState& state, const EditRules& rules,
                   Leave& leave) {
@@ -303,8 +312,7 @@ bool PassesChecks(Reading& reading, GetEntry& get, EditState& state, const EditR
   }
   if (!ok) {
     Bell();
-    state.cursor = 0;
-    reading.clicked_get = 0;
+    Refuse(reading, state, leave);
     return false;
   }
   if (get.valid == nullptr) return true;
@@ -325,8 +333,7 @@ bool PassesChecks(Reading& reading, GetEntry& get, EditState& state, const EditR
     return true;
   }
   if (!SGValid) {
-    reading.clicked_get = 0;
-    state.cursor = 0;
+    Refuse(reading, state, leave);
     return false;
   }
   return true;
