@@ -732,6 +732,9 @@ KeyEffect EditKey(const GetEntry& get, const EditRules& rules, EditState& state,
       break;
   }
   state.first_key = false;
+  // Before the field column or just past the last column at most, even when
+  // a template or point lies beyond the field.
+  state.cursor = std::clamp(state.cursor, -1, span);
   return effect;
 }
 
