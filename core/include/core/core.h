@@ -79,6 +79,15 @@ std::string DateText(const std::string& stored, uint8_t date_style);
 // front. Blank text, and text too short for the style, give 8 blanks.
 std::string StoredDate(const std::string& text, uint8_t date_style, int century);
 
+// The Gregorian calendar: a year divisible by 400, or by 4 and not by 100, is
+// a leap year; days of a month 1-12 (0 for any other month).
+constexpr bool IsLeapYear(int year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
+constexpr int DaysInMonth(int month, int year) {
+  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
 // ---- Numbers and their text ----------------------------------------------------------
 
 // A decimal number: an optional sign, digits with an optional fraction, an

@@ -1,21 +1,238 @@
-// Form entry. So far its start-up and the options of a reading; the table of
-// edit fields ("gets"), the reading loop and the field editor come next.
+// Form entry: the table of edit fields ("gets") bound to the caller's
+// variables, their pictures, validation routines and hot keys; the reading
+// loop that moves between them; and the field editor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "core/core.h"
+#include "errors/errors.h"
 
 namespace forms {
 
-// Options of a reading.
-extern bool EscapeExit;         // Esc ends a reading (off at start-up)
-extern bool RangeMessages;      // numeric range messages (on at start-up)
-extern bool EraseAfterReading;  // set by InitGets
+// ==== Get table ===============================================================
 
-// Start-up of form entry: memory check, end-of-program step, the options and
-// insert mode (ui::InsertMode) as at start, national conventions, display
-// detection, the cursor shape to give back at the end.
+// Type codes of SayGet.
+constexpr uint8_t kUndefined = 0;
+constexpr uint8_t kLogical = 1;    // 8-bit boolean
+constexpr uint8_t kByte = 2;       // 8-bit unsigned
+constexpr uint8_t kChar = 3;       // one character
+constexpr uint8_t kDate = 4;       // short string: the date text
+constexpr uint8_t kTime = 5;       // short string: the time text
+constexpr uint8_t kReal = 6;       // 6-byte real
+constexpr uint8_t kString = 7;     // short string
+constexpr uint8_t kWord = 8;       // 16-bit unsigned
+constexpr uint8_t kInteger = 9;    // 16-bit signed
+constexpr uint8_t kShortInt = 10;  // 8-bit signed
+constexpr uint8_t kLongInt = 11;   // 32-bit signed
+constexpr uint8_t kMemo = 12;      // 32-bit memo reference (no memo service here)
+constexpr uint8_t kDisplay = 13;   // short string shown and entered, never changed
+constexpr uint8_t kPassword = 14;  // short string shown as "*"
+
+constexpr uint8_t kNoFunction = 255;  // picture function of a get without an "@" picture
+constexpr int kMaxGets = 128;         // gets on one level
+constexpr int kMaxLevels = 6;         // nesting levels of gets
+
+// The caller's variable a get shows and stores into: its address and size,
+// and whether it is a short string (of capacity size - 1). SayGet refuses a
+// variable whose layout does not fit the type code.
+struct VarRef {
+  void* address = nullptr;
+  uint16_t size = 0;
+  bool short_string = false;
+
+  VarRef() = default;
+  VarRef(uint8_t& v) : address(&v), size(1) {}
+  VarRef(char& v) : address(&v), size(1) {}
+  VarRef(int8_t& v) : address(&v), size(1) {}
+  VarRef(uint16_t& v) : address(&v), size(2) {}
+  VarRef(int16_t& v) : address(&v), size(2) {}
+  VarRef(int32_t& v) : address(&v), size(4) {}
+  VarRef(core::Real48& v) : address(&v), size(6) {}
+  template <std::size_t N>
+  VarRef(core::ShortString<N>& v) : address(&v), size(N + 1), short_string(true) {}
+
+  std::size_t Capacity() const { return short_string ? size - 1u : 0u; }
+};
+
+// A parameterless routine of the caller: validation, pre-edit or hot key.
+using Routine = void (*)();
+
+// One placed get. Positions are relative to the text window, from 1.
+struct GetEntry {
+  std::string prompt;
+  std::string templ;              // the picture template
+  bool has_template = false;
+  uint8_t function = kNoFunction;  // picture function letter
+  uint8_t standard_attr = 7;      // prompt and inactive value
+  uint8_t enhanced_attr = 112;    // value while the form is read
+  int row = 1;
+  int prompt_col = 1;
+  int field_col = 1;
+  VarRef variable;
+  int last_col = 0;
+  // Real: digits after the point; character string: non-zero stores the
+  // text without leading and trailing blanks; time: the hours flag; date:
+  // 64 lets "9" positions take "?".
+  uint8_t decimals = 0;
+  std::string left_delimiter;
+  std::string right_delimiter;
+  bool skip = false;                // the reading passes over the get
+  bool required = false;            // may not be left empty
+  bool range = false;               // compared with range_low..range_high
+  bool clear_on_first_key = false;  // the first typed character blanks the field
+  std::string range_low;
+  std::string range_high;
+  uint8_t type = kUndefined;
+  Routine pre_edit = nullptr;
+  Routine valid = nullptr;
+  bool validated = false;
+  uint8_t number = 0;  // position in its table, 1-128
+  uint8_t width = 0;
+};
+
+// Options of form entry.
+extern bool EscapeExit;         // Esc ends a reading (off at start-up)
+extern bool RangeMessages;      // range-error message line (on at start-up)
+extern bool EraseAfterReading;  // set by InitGets
+// Date support's century setting: four-digit years in date templates.
+// Off unless switched on.
+extern bool Century;
+
+// Start-up of form entry: memory check, end-of-program step, empty tables,
+// the options, the century setting and insert mode (ui::InsertMode) as at
+// start, national conventions, display detection, the cursor shape to give
+// back at the end.
 void InitGets();
 void EscapeOn();
 void RangeMessagesOff();
+
+// Places a get at the end of the current level's table and paints it.
+void SayGet(int col, int row, const std::string& prompt, VarRef variable, uint8_t type,
+            uint8_t width, uint8_t decimals);
+// Applies a picture to the last placed get.
+void PICTURE(const std::string& picture);
+// Attaches a validation routine to the last placed get.
+void SetValid(Routine routine);
+// Hot key for an extended key code 59-113 (nullptr removes it); other codes
+// are ignored.
+void SetKey(uint8_t code, Routine routine);
+Routine HotKey(uint8_t code);
+// Frees the gets of the current level.
+void ClearGets();
+
+// The current level (1-6), its number of gets and get number n (1-based;
+// nullptr when there is none).
+int GetLevel();
+int GetCount();
+GetEntry* GetAt(int n);
+
+// Painting a get from its variable: inactive (prompt and value in the
+// standard attribute) or active (value in the enhanced attribute, or the
+// selected-field attribute when selected and that is set).
+void PaintInactive(const GetEntry& get);
+void PaintActive(const GetEntry& get, bool selected);
+
+// ==== Reading the gets =======================================================
+
+// Shared variables of a reading.
+extern uint8_t LastKey;         // code of the last key the reading handled
+extern uint8_t SGNextField;     // get the next field change or reading goes to; 0 none
+extern uint8_t SGCurrentField;  // get being edited; kept after the reading
+extern std::string* SGBuffer;   // edit buffer of the get being edited
+extern bool SGValid;            // a validation routine clears it to refuse the field
+extern bool SGAbort;            // a routine sets it to end the reading
+extern bool SGLeaveField;       // a routine sets it to leave the field
+extern bool SGRedrawAll;        // a routine sets it to have every get repainted
+
+// LastKey codes of the page keys and End.
+constexpr uint8_t kLastKeyEnd = 240;
+constexpr uint8_t kLastKeyPgDn = 241;
+constexpr uint8_t kLastKeyPgUp = 242;
+
+// A key as the reading sees it: the control code that the editor and the
+// reading act on, the code LastKey stores, and whether it came as an
+// extended key (only extended keys run hot keys).
+struct TranslatedKey {
+  uint8_t code = 0;
+  uint8_t last_key = 0;
+  bool extended = false;
+};
+// scan: the scan code of an extended key, or 0 for an ordinary key.
+TranslatedKey TranslateKey(uint8_t scan, uint8_t ascii);
+
+// Reads the gets of the current level, then clears its table.
+void ReadGets();
+// Opens a new, empty level of gets one deeper, and closes it again.
+void PushGetLevel();
+void PopGetLevel();
+
+// ==== Field editor ===========================================================
+// One field's editing as a pure step over the get, the rules of the moment
+// and the editing state: no screen, no keyboard, no clock.
+
+struct EditRules {
+  errors::NationalConventions national;
+  uint8_t date_style = 0;
+  bool century = false;
+  int year = 2000;              // today's year, for dates typed without one
+  bool confirm = false;         // typing into the last position stays on it
+  bool printable_only = false;  // refuse control and most upper characters
+};
+// The rules in force: national conventions, century setting, today.
+EditRules CurrentRules();
+
+struct EditState {
+  std::string buffer;  // one character per column of the field
+  int cursor = 0;      // offset from the field column; -1 before it, Span() past it
+  bool first_key = true;
+  bool typed = false;            // a character was accepted in this field
+  bool insert = false;           // insert mode (the reading keeps InsertMode)
+  bool confirm_stopped = false;  // confirm mode kept the cursor on the last column
+  int choice = -1;               // "@M": index of the current choice, -1 none
+  bool choice_known = false;     // "@M": the first Space looked the buffer up
+  std::string undo;              // the variable's text when the field was entered
+};
+
+// What one key did inside the field.
+struct KeyEffect {
+  bool bell = false;            // refused
+  bool changed = false;         // the buffer changed: repaint it
+  bool insert_toggled = false;  // the cursor shape follows
+};
+
+// Columns the cursor moves over: field column to last column, never more
+// than the width.
+int Span(const GetEntry& get);
+bool IsLiteral(const GetEntry& get, int offset);
+// The variable's value as field text (the width in characters).
+std::string FieldText(const GetEntry& get, const EditRules& rules);
+// The text as the screen shows it: a password as "*" up to its last
+// non-blank character.
+std::string ShownText(const GetEntry& get, const std::string& text);
+// Entering the field: buffer and undo text from the variable, cursor on the
+// field column (after the text with picture function "E").
+void BeginEdit(const GetEntry& get, const EditRules& rules, EditState& state);
+// Moves the cursor right over literal positions, never past the last column.
+void SkipLiterals(const GetEntry& get, EditState& state);
+// One translated key inside the field. previous_key is LastKey before it.
+KeyEffect EditKey(const GetEntry& get, const EditRules& rules, EditState& state, uint8_t code,
+                  uint8_t previous_key);
+// Puts the template's literals back into the buffer (not for "@M").
+void RestoreLiterals(const GetEntry& get, std::string& buffer);
+// Date or time check on leaving: false refuses; a valid one is rewritten
+// in its canonical layout. Other types are always valid.
+bool ValidDateTime(const GetEntry& get, const EditRules& rules, std::string& buffer);
+bool IsBlankField(const GetEntry& get, const std::string& buffer);
+bool InRange(const GetEntry& get, const EditRules& rules, const std::string& buffer);
+// Writes the buffer into the variable by the get's type.
+void StoreBuffer(const GetEntry& get, const EditRules& rules, const std::string& buffer);
+
+// Text-to-number rules of numeric fields.
+int32_t WholeValue(const std::string& text, const EditRules& rules);  // -32768..32767
+double RealValue(const std::string& text, const EditRules& rules);
+int32_t LongValue(const std::string& text, const EditRules& rules);
 
 }  // namespace forms

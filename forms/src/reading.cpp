@@ -1,0 +1,490 @@
+// Reading the gets: the key translation table, the loop that moves between
+// the fields, the checks on leaving a field, routines run during a reading
+// on a level of their own, and mouse clicks into the fields.
+#include <algorithm>
+#include <array>
+
+#include "errors/errors.h"
+#include "forms/forms.h"
+#include "forms_internal.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "ui/ui.h"
+
+namespace forms {
+
+uint8_t LastKey = 0;
+uint8_t SGNextField = 0;
+uint8_t SGCurrentField = 0;
+std::string* SGBuffer = nullptr;
+bool SGValid = true;
+bool SGAbort = false;
+bool SGLeaveField = false;
+bool SGRedrawAll = false;
+
+namespace {
+
+namespace keys = platform::keys;
+
+// Extended keys that the reading turns into control codes, and what
+// LastKey keeps of them.
+struct ExtendedKey {
+  uint8_t scan;
+  uint8_t code;
+  uint8_t last_key;
+};
+constexpr ExtendedKey kExtendedKeys[] = {
+    {keys::kUp, keys::Ctrl('E'), keys::Ctrl('E')},
+    {keys::kShiftTab, keys::Ctrl('E'), keys::Ctrl('E')},
+    {keys::kDown, keys::Ctrl('X'), keys::Ctrl('X')},
+    {keys::kRight, keys::Ctrl('D'), keys::Ctrl('D')},
+    {keys::kLeft, keys::Ctrl('S'), keys::Ctrl('S')},
+    {keys::kHome, keys::Ctrl('K'), keys::Ctrl('K')},
+    {keys::kEnd, keys::Ctrl('O'), kLastKeyEnd},
+    {keys::kPgUp, keys::Ctrl('P'), kLastKeyPgUp},
+    {keys::kPgDn, keys::Ctrl('N'), kLastKeyPgDn},
+    {keys::kIns, keys::Ctrl('V'), keys::Ctrl('V')},
+    {keys::kDel, keys::Ctrl('G'), keys::Ctrl('G')},
+    {keys::kCtrlEnd, keys::Ctrl('W'), keys::Ctrl('W')},
+    {keys::kCtrlHome, keys::Ctrl('L'), keys::Ctrl('L')},
+    {keys::kCtrlLeft, keys::Ctrl('Z'), keys::Ctrl('Z')},
+    {keys::kCtrlRight, keys::Ctrl('B'), keys::Ctrl('B')},
+};
+constexpr uint8_t kFirstFunctionKey = 59;
+constexpr uint8_t kLastFunctionKey = 113;
+
+// What a key means to the reading, before the field editor sees it.
+enum class Role { kEdit, kForward, kBackward, kFirst, kLast, kFinish, kQuit, kEscape, kHotKey, kIgnore };
+
+struct KeyRole {
+  uint8_t code;
+  Role role;
+};
+constexpr KeyRole kReadingKeys[] = {
+    {keys::kEnter, Role::kForward},         {keys::Ctrl('J'), Role::kForward},
+    {keys::Ctrl('X'), Role::kForward},      {keys::Ctrl('E'), Role::kBackward},
+    {keys::Ctrl('R'), Role::kFirst},        {keys::Ctrl('C'), Role::kLast},
+    {keys::Ctrl('W'), Role::kFinish},       {keys::Ctrl('N'), Role::kFinish},
+    {keys::Ctrl('P'), Role::kFinish},       {keys::Ctrl('Q'), Role::kQuit},
+    {keys::kEsc, Role::kEscape},            {keys::Ctrl('B'), Role::kIgnore},
+    {keys::Ctrl('Z'), Role::kIgnore},       {0, Role::kIgnore},
+};
+
+// The keys that do anything in a get with picture function "M", besides
+// the extended keys and Space.
+constexpr uint8_t kChoiceKeys[] = {5, 13, 14, 16, 23, 24, 27, keys::kSpace};
+
+Role RoleOf(const TranslatedKey& key) {
+  if (key.extended && key.code >= kFirstFunctionKey && key.code <= kLastFunctionKey)
+    return Role::kHotKey;
+  for (const KeyRole& k : kReadingKeys)
+    if (k.code == key.code) return k.role;
+  return Role::kEdit;
+}
+
+// Where the field is being left for: what the key or click asked of the
+// reading, apart from what it did inside the field.
+enum class Leave {
+  kStay,
+  kForward,   // next get (Enter, Down, Tab, past the last column)
+  kBackward,  // previous get (Up, Shift-Tab, before the field column)
+  kFirst,     // Ctrl-R
+  kLast,      // Ctrl-C
+  kFinish,    // Ctrl-W, PgUp, PgDn: end the reading after the checks
+  kClick,     // to the clicked get, after the checks
+  kQuit,      // Esc, Ctrl-Q, a routine's SGAbort: at once, without checks
+  kPass,      // a routine's SGLeaveField: on without checks
+};
+
+bool Checked(Leave leave) { return leave != Leave::kQuit && leave != Leave::kPass; }
+
+// One reading's own state.
+struct Reading {
+  int count = 0;
+  int clicked_get = 0;     // the get a click asked for
+  int clicked_offset = 0;  // and its column there
+};
+
+// Each level keeps the buffer of the field it edits, so SGBuffer stays
+// valid while routines nest.
+std::array<EditState, kMaxLevels + 1> edit_states;
+std::array<std::string*, kMaxLevels + 1> level_buffers{};
+
+constexpr uint8_t kBellCount = 0;  // the bell is silent in this system
+constexpr unsigned kBellTone = 550;
+constexpr unsigned kBellMilliseconds = 100;
+
+void Bell() {
+  platform::NoSound();
+  for (int i = 0; i < kBellCount; ++i) {
+    if (i > 0) platform::Delay(kBellMilliseconds);
+    platform::Sound(kBellTone);
+    platform::Delay(kBellMilliseconds);
+    platform::NoSound();
+  }
+}
+
+void ShowBuffer(const GetEntry& get, const EditState& state) {
+  internal::PutField(get, ShownText(get, state.buffer), internal::SelectedLook(get));
+}
+
+void PaintAll(int count) {
+  for (int i = 1; i <= count; ++i) PaintActive(*GetAt(i), false);
+}
+
+void PlaceCursor(const GetEntry& get, const EditState& state) {
+  int col, row;
+  internal::FieldCell(get, std::clamp(state.cursor, 0, std::max(Span(get) - 1, 0)), col, row);
+  platform::SetCursorPos(row - 1, col - 1);
+}
+
+// The offset of a clicked cell inside a get's field; 0 outside it.
+int ClickedOffset(const GetEntry& get, const ui::EventRecord& event) {
+  int col, row;
+  internal::FieldCell(get, 0, col, row);
+  int offset = (event.Row() - row) * platform::kColumns + (event.Column() - col);
+  return offset >= 0 && offset < Span(get) ? offset : 0;
+}
+
+// Waits for one key and throws away any typed meanwhile.
+void WaitOneKey() {
+  if (platform::ReadKey() == 0) platform::ReadKey();
+  while (platform::KeyPressed()) platform::ReadKey();
+}
+
+void ShowRangeMessage(const GetEntry& get) {
+  int row = std::clamp(ui::RowFirst ? 2 : 1, 1, static_cast<int>(ui::ScreenRows()));
+  int first_cell = (row - 1) * platform::kColumns;
+  platform::Cell saved[platform::kColumns];
+  ui::ReadCells(first_cell, saved, platform::kColumns);
+  uint8_t attr = ui::StandardAttr();
+  ui::PutText(std::string(platform::kColumns, ' '), row, 1, attr);
+  std::string text = "Range = " + get.range_low;
+  if (get.type != kChar) text += " to " + get.range_high;
+  text += "   Press any key...";
+  constexpr int kMessageColumn = 19;
+  ui::PutText(text, row, kMessageColumn, attr);
+  platform::SetCursorPos(row - 1, std::min(kMessageColumn - 1 + static_cast<int>(text.size()), platform::kColumns - 1));
+  WaitOneKey();
+  ui::WriteCells(saved, first_cell, platform::kColumns);
+}
+
+// A routine run during a reading: a fresh level of gets and a fresh set of
+// click regions; it answers through the SG variables.
+void RunRoutine(Routine routine, const GetEntry& get, EditState& state) {
+  SGAbort = false;
+  SGLeaveField = false;
+  SGRedrawAll = false;
+  SGCurrentField = get.number;
+  int level = GetLevel();
+  SGBuffer = &state.buffer;
+  level_buffers[static_cast<std::size_t>(level)] = &state.buffer;
+  PushGetLevel();
+  // Without the new level the routine's gets would land in this reading's
+  // table; when it cannot be opened (and that was not fatal) the routine
+  // does not run.
+  if (GetLevel() == level) return;
+  ui::PushMouse();
+  routine();
+  ui::PopMouse();
+  ClearGets();
+  PopGetLevel();
+  SGCurrentField = get.number;
+  // The buffer keeps one character per column whatever the routine left.
+  state.buffer = errors::Cut(state.buffer);
+  state.buffer.resize(get.width, ' ');
+}
+
+Leave RunHotKey(Routine routine, Reading& reading, const GetEntry& get, EditState& state) {
+  RunRoutine(routine, get, state);
+  if (SGRedrawAll) PaintAll(reading.count);
+  RestoreLiterals(get, state.buffer);
+  ShowBuffer(get, state);
+  ui::CursorOn();
+  if (SGAbort) return Leave::kQuit;
+  if (SGLeaveField) {
+    state.cursor = std::max(state.cursor, Span(get));
+    return Leave::kPass;
+  }
+  return Leave::kStay;
+}
+
+void ApplyEffect(const KeyEffect& effect, const GetEntry& get, const EditState& state) {
+  if (effect.bell) Bell();
+  if (effect.changed) ShowBuffer(get, state);
+  if (effect.insert_toggled) {
+    ui::InsertMode = state.insert;
+    ui::CursorOn();
+  }
+}
+
+Leave HandleKey(Reading& reading, const GetEntry& get, EditState& state, const EditRules& rules,
+                const ui::EventRecord& event) {
+  TranslatedKey key = TranslateKey(event.ScanCode(), event.Ascii());
+  uint8_t previous = LastKey;
+  LastKey = key.last_key;
+  if (get.function == 'M' && !key.extended &&
+      std::find(std::begin(kChoiceKeys), std::end(kChoiceKeys), key.code) == std::end(kChoiceKeys))
+    return Leave::kStay;
+  switch (RoleOf(key)) {
+    case Role::kForward:
+      if (key.code == keys::kEnter)
+        ApplyEffect(EditKey(get, rules, state, key.code, previous), get, state);
+      state.cursor = Span(get);
+      return Leave::kForward;
+    case Role::kBackward:
+      state.cursor = -1;
+      return Leave::kBackward;
+    case Role::kFirst:
+      state.cursor = -1;
+      return Leave::kFirst;
+    case Role::kLast:
+      state.cursor = Span(get);
+      return Leave::kLast;
+    case Role::kFinish:
+      return Leave::kFinish;
+    case Role::kQuit:
+      return Leave::kQuit;
+    case Role::kEscape:
+      return EscapeExit ? Leave::kQuit : Leave::kStay;
+    case Role::kHotKey: {
+      Routine routine = HotKey(key.code);
+      state.first_key = false;
+      return routine != nullptr ? RunHotKey(routine, reading, get, state) : Leave::kStay;
+    }
+    case Role::kIgnore:
+      return Leave::kStay;
+    case Role::kEdit:
+      break;
+  }
+  if (key.code == keys::kCtrlU) state.undo = FieldText(get, rules);
+  ApplyEffect(EditKey(get, rules, state, key.code, previous), get, state);
+  if (state.cursor < 0) return Leave::kBackward;
+  if (state.cursor >= Span(get)) return Leave::kForward;
+  return Leave::kStay;
+}
+
+Leave HandleMouse(Reading& reading, const GetEntry& get, EditState& state,
+                  const ui::EventRecord& event) {
+  constexpr int16_t kWholeScreen = -32767;
+  if (event.code == kWholeScreen) {
+    if (!(event.bits & ui::kRightReleased)) return Leave::kStay;
+    LastKey = keys::kEsc;  // the right button counts as Esc
+    return EscapeExit ? Leave::kQuit : Leave::kStay;
+  }
+  if (event.code >= 0 || -event.code > reading.count) return Leave::kStay;  // not ours
+  int target = -event.code;
+  if ((event.bits & ui::kLeftReleased) && target != get.number) {
+    SGNextField = static_cast<uint8_t>(target);
+    reading.clicked_get = target;
+    reading.clicked_offset = ClickedOffset(*GetAt(target), event);
+    state.cursor = Span(get);
+    return Leave::kClick;
+  }
+  if (event.double_click && target == get.number) return Leave::kStay;  // no double-click routine
+  state.cursor = ClickedOffset(get, event);
+  state.first_key = false;
+  return Leave::kStay;
+}
+
+// A refused field keeps the reading in it, on its first column. A click
+// into another get that met the refusal is dropped with its target: left
+// pending, it would turn the next Esc into a move to the clicked get.
+void Refuse(Reading& reading, EditState& state, Leave leave) {
+  state.cursor = 0;
+  reading.clicked_get = 0;
+  if (leave == Leave::kClick) SGNextField = 0;
+}
+
+// The checks on leaving a field; false keeps the reading in it.
+bool PassesChecks(Reading& reading, GetEntry& get, EditState& state, const EditRules& rules,
+                  Leave& leave) {
+  bool ok = true;
+  if (get.range && !InRange(get, rules, state.buffer)) {
+    ok = false;
+    Bell();
+    if (RangeMessages) ShowRangeMessage(get);
+  }
+  if (ok && get.required && IsBlankField(get, state.buffer)) ok = false;
+  if (ok && (get.type == kDate || get.type == kTime)) {
+    ok = ValidDateTime(get, rules, state.buffer);
+    if (ok) ShowBuffer(get, state);
+  }
+  if (!ok) {
+    Bell();
+    Refuse(reading, state, leave);
+    return false;
+  }
+  if (get.valid == nullptr) return true;
+  SGValid = true;
+  RunRoutine(get.valid, get, state);
+  RestoreLiterals(get, state.buffer);
+  if (SGRedrawAll) PaintAll(reading.count);
+  ShowBuffer(get, state);
+  ui::CursorOn();
+  if (SGValid) get.validated = true;
+  if (SGAbort) {
+    leave = Leave::kQuit;
+    return true;
+  }
+  if (SGLeaveField) {
+    state.cursor = Span(get);
+    if (leave == Leave::kBackward || leave == Leave::kFirst) leave = Leave::kForward;
+    return true;
+  }
+  if (!SGValid) {
+    Refuse(reading, state, leave);
+    return false;
+  }
+  return true;
+}
+
+// Edits one get; returns the number of the next one, or -1 to end.
+int EditField(Reading& reading, int number) {
+  GetEntry& get = *GetAt(number);
+  EditState& state = edit_states[static_cast<std::size_t>(GetLevel())];
+  EditRules rules = CurrentRules();
+  BeginEdit(get, rules, state);
+  state.insert = ui::InsertMode;
+  if (reading.clicked_get == number && get.function != 'E' &&
+      state.buffer.find_first_not_of(' ') != std::string::npos) {
+    state.cursor = reading.clicked_offset;
+    state.first_key = false;
+  }
+  reading.clicked_get = 0;
+  SGBuffer = &state.buffer;
+  ShowBuffer(get, state);
+  SGLeaveField = false;
+  SGCurrentField = get.number;
+
+  Leave leave = Leave::kStay;
+  if (get.pre_edit != nullptr) {
+    RunRoutine(get.pre_edit, get, state);
+    ShowBuffer(get, state);
+    if (SGAbort) {
+      leave = Leave::kQuit;
+    } else if (SGLeaveField) {
+      state.cursor = LastKey == keys::Ctrl('E') ? -1 : Span(get);
+      leave = Leave::kPass;
+    }
+  }
+  while (leave == Leave::kStay) {
+    SkipLiterals(get, state);
+    PlaceCursor(get, state);
+    ui::EventRecord event;
+    ui::WaitEvent(event);
+    leave = event.IsKey() ? HandleKey(reading, get, state, rules, event)
+                          : HandleMouse(reading, get, state, event);
+    if (leave != Leave::kStay && Checked(leave) && !PassesChecks(reading, get, state, rules, leave))
+      leave = Leave::kStay;
+  }
+
+  StoreBuffer(get, rules, state.buffer);
+  PaintActive(get, false);
+
+  int count = reading.count;
+  int current = number;
+  if (leave == Leave::kFirst) current = 2;
+  if (leave == Leave::kLast) current = count - 1;
+  if (leave == Leave::kFinish) current = count + 1;
+  int next = -1;
+  if (leave != Leave::kQuit && current >= 1 && current <= count)
+    next = state.cursor >= Span(get) ? current + 1 : current - 1;
+  if (next < 1 || next > count) next = -1;
+  if (SGNextField > count) {
+    errors::RaiseError(212, "SGNextField = " + std::to_string(SGNextField) + "\r\nValid Range = 1.." +
+                                std::to_string(count) + " [ReadGets]");
+    next = -1;
+  } else if (SGNextField != 0) {
+    next = SGNextField;
+  }
+  SGNextField = 0;
+  return next;
+}
+
+}  // namespace
+
+TranslatedKey TranslateKey(uint8_t scan, uint8_t ascii) {
+  if (ascii != 0) {
+    if (ascii == keys::kTab) return {keys::Ctrl('X'), keys::kTab, false};
+    return {ascii, ascii, false};
+  }
+  for (const ExtendedKey& k : kExtendedKeys)
+    if (k.scan == scan) return {k.code, k.last_key, true};
+  if (scan >= kFirstFunctionKey && scan <= kLastFunctionKey) return {scan, scan, true};
+  return {0, 0, true};
+}
+
+void ReadGets() {
+  LastKey = 0;
+  SGAbort = false;
+  SGLeaveField = false;
+  int count = GetCount();
+  if (count == 0) return;
+
+  bool row_first = ui::RowFirst;
+  ui::RowFirst = false;
+  for (int i = 1; i <= count; ++i) {
+    const GetEntry& get = *GetAt(i);
+    PaintActive(get, false);
+    int col, row;
+    internal::FieldCell(get, 0, col, row);
+    ui::AddMouseRegion(col, row, col + get.last_col - get.field_col, row, static_cast<int16_t>(-i),
+                       ui::kLeftDown | ui::kLeftReleased);
+  }
+  ui::AddMouseRegion(1, 1, platform::kColumns, ui::ScreenRows(), -32767, ui::kRightReleased);
+  ui::RowFirst = row_first;
+
+  int current = SGNextField >= 1 && SGNextField <= count ? SGNextField : 1;
+  SGNextField = 0;
+  int previous = current - 1;
+  uint8_t shape[2];
+  platform::GetCursorShape(shape[0], shape[1]);
+  ui::CursorOn();
+  int mouse_col, mouse_row;
+  ui::MousePosition(mouse_col, mouse_row);
+  ui::ActivateMouse();
+  ui::SetMousePosition(mouse_col, mouse_row);
+
+  Reading reading;
+  reading.count = count;
+  while (current != -1) {
+    const GetEntry& get = *GetAt(current);
+    platform::SetConsoleAttr(get.standard_attr);
+    if (get.skip) {
+      int next = previous < current ? current + 1 : current - 1;
+      previous = current;
+      current = next < 1 || next > count ? -1 : next;
+    } else {
+      previous = current;
+      current = EditField(reading, current);
+    }
+  }
+
+  ui::DeactivateMouse();
+  int level = GetLevel();
+  if (level > 1) SGBuffer = level_buffers[static_cast<std::size_t>(level - 1)];
+  if (EraseAfterReading) {
+    for (int i = 1; i <= count; ++i) {
+      const GetEntry& get = *GetAt(i);
+      GetEntry blank = get;
+      if (!get.left_delimiter.empty()) {
+        blank.field_col = get.field_col - 1;
+        internal::PutField(blank, " ", get.standard_attr);
+      }
+      if (!get.right_delimiter.empty()) {
+        blank.field_col = get.last_col + 1;
+        internal::PutField(blank, " ", get.standard_attr);
+      }
+      int col, row;
+      internal::FieldCell(get, 0, col, row);
+      int cells = get.last_col - get.field_col + 1;
+      if (cells > 0) ui::PutAttr(cells, row, col, get.standard_attr);
+    }
+  }
+  ClearGets();
+  platform::SetConsoleAttr(ui::StandardAttr());
+  platform::SetCursorShape(shape[0], shape[1]);
+}
+
+}  // namespace forms
