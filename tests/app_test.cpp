@@ -115,7 +115,11 @@ TEST_F(Program, ClosingBannerFrameAndColours) {
 TEST_F(Program, RunEndsWithStatusZeroOnTheBanner) {
   platform::headless::Start();
   app::StartLayers();
+  // Esc leaves the form; NO at the save prompt.
+  platform::headless::PushKey(27);
+  platform::headless::PushKey('n');
   EXPECT_EQ(ExitStatusOf([] { app::RunProgram(); }), 0);
+  EXPECT_EQ(platform::headless::ScriptLeft(), 0u);
   EXPECT_EQ(uint8_t(RowText(2)[0]), 201);
   EXPECT_EQ(CursorRow(), 15);
 }

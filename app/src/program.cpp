@@ -144,6 +144,7 @@ void RunProgram() {
   LoadAndInitialize();
   ShowTitleLine();
   if (errors::MousePresent) errors::MouseUse = true;
+  EditConfiguration();
   ShowClosingBanner();
   platform::Exit(0);
 }

@@ -1,0 +1,116 @@
+// The configuration form: three settings edited on the Configuration
+// window, the path check, the save prompt, and the write after YES.
+#include <string>
+
+#include "app/app.h"
+#include "errors/errors.h"
+#include "forms/forms.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "table/table.h"
+#include "ui/ui.h"
+
+namespace app {
+
+bool FormDone = false;
+
+namespace {
+
+constexpr int kFormFields = 3;
+constexpr int kPathWidth = 45;
+
+void PlaceFields() {
+  forms::SayGet(kFieldColumn, 12, "", settings_record.progpath, forms::kString, kPathWidth, 0);
+  forms::PICTURE("@!");
+  forms::SetValid(ValidatePath);
+  forms::SayGet(kFieldColumn, 13, "", settings_record.ulogpath, forms::kString, kPathWidth, 0);
+  forms::PICTURE("@!");
+  forms::SetValid(ValidatePath);
+  forms::SayGet(kFieldColumn, 14, "", settings_record.offlinedrv, forms::kString, 1, 0);
+  forms::PICTURE("@!");
+}
+
+// The settings record written, and on disk with the table's header before
+// anything else happens.
+void WriteSettings() {
+  if (table::RecCount() == 0) {
+    table::Append();
+  } else {
+    table::Replace();
+  }
+  table::Commit();
+}
+
+}  // namespace
+
+void ValidatePath() {
+  forms::SGValid = true;
+  std::string text = errors::LTrim(errors::RTrim(*forms::SGBuffer));
+  if (!text.empty() && text.size() < kPathWidth && text.back() != '\\') text += '\\';
+  if (text.size() == kPathWidth && text.back() != '\\') {
+    forms::SGValid = false;
+    return;
+  }
+  text.resize(kPathWidth, ' ');
+  *forms::SGBuffer = text;
+}
+
+void AskToSave(int fields) {
+  if (forms::LastKey == platform::keys::kEsc) {
+    SaveScreen();
+    ui::SetMessageTitle(10, 130, "\xB5 IMPORTANT! \xC6");
+    uint8_t answer = ui::MessageBox(";Save new information?CENTERTEXT", "BUTTONS=YES NO CANCEL");
+    if (answer == 'Y') {
+      FormDone = true;
+      forms::LastKey = platform::keys::kEnter;
+    } else if (answer == 'N') {
+      FormDone = true;
+      forms::LastKey = platform::keys::kEsc;
+    } else {  // CANCEL, or Esc in the box
+      forms::SGNextField = forms::SGCurrentField;
+      forms::LastKey = 0;
+    }
+    RestoreScreen();
+  } else if (forms::LastKey == platform::keys::kCtrlE) {  // up out of the first field
+    forms::SGNextField = static_cast<uint8_t>(fields);
+  } else if (forms::LastKey == platform::keys::kCtrlX) {  // down out of the last field
+    forms::SGNextField = 1;
+  }
+}
+
+void EditConfiguration() {
+  table::USE("CTL\\_GSET.DBF", &settings_record, sizeof settings_record);
+  DrawConfigScreen();
+  ShowF2Hint();
+  forms::SetKey(platform::keys::kF2, ChooseRequestDir);
+  FormDone = false;
+  for (;;) {
+    while (!FormDone) {
+      PlaceFields();
+      forms::ReadGets();
+      AskToSave(kFormFields);
+    }
+    if (forms::LastKey != platform::keys::kEnter) break;
+    // YES: the settings are written only with a request directory chosen.
+    // When the chooser ends without one, the operator is told so and the
+    // form is read again, so that a wrong product path can be put right.
+    if (errors::RTrim(errors::LTrim(settings_record.reqdfile.Str())).empty()) {
+      ChooseRequestDir();
+      if (errors::RTrim(errors::LTrim(settings_record.reqdfile.Str())).empty()) {
+        ui::SetMessageTitle(17, 130, "\xB5 ERROR \xC6");
+        ui::MessageBox(";No request directory chosen - nothing was saved.CENTERTEXT", "BUTTONS=OK");
+        FormDone = false;
+        forms::SGNextField = 1;
+        forms::LastKey = 0;
+        continue;
+      }
+    }
+    break;
+  }
+  forms::SetKey(platform::keys::kF2, nullptr);
+  ClearF2Hint();
+  if (forms::LastKey == platform::keys::kEnter) WriteSettings();
+  table::USE("", nullptr, 0);
+}
+
+}  // namespace app
