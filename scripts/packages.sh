@@ -15,6 +15,7 @@ ensure_packages() {
   fi
 }
 
-# Everything the build, the tests and the fuzzer need.
+# Everything the build, the tests and the fuzzer need (man-db renders the
+# manual page in the packaging test).
 TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
-               libgtest-dev tmux python3 shapelib python3-dbfread)
+               libgtest-dev tmux python3 shapelib python3-dbfread man-db)
