@@ -17,4 +17,6 @@ ensure_packages() {
 
 # Everything the build, the tests and the fuzzer need.
 TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
-               libgtest-dev tmux python3 shapelib python3-dbfread)
+               libgtest-dev libbenchmark-dev tmux python3 shapelib python3-dbfread)
+# What scripts/bench needs: the build and Google Benchmark.
+BENCH_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libbenchmark-dev python3)
