@@ -71,10 +71,31 @@ std::size_t ShortLength(const uint8_t* bytes, std::size_t capacity) {
   return bytes[0] < capacity ? bytes[0] : capacity;
 }
 
+// A copy of at most 255 bytes in 16-byte moves (the last one overlapping
+// the one before), for the text of every field on every read and write:
+// left to itself the compiler turns such a bounded copy into a string
+// instruction that costs more to start than these moves take in all.
+void CopyBytes(void* to, const void* from, std::size_t n) {
+  auto* d = static_cast<unsigned char*>(to);
+  const auto* s = static_cast<const unsigned char*>(from);
+  if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(d + i, s + i, 16);
+    std::memcpy(d + n - 16, s + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(d, s, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + n - 4, s + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+  }
+}
+
 void PutShortChars(uint8_t* bytes, std::size_t capacity, const char* text, std::size_t n) {
   if (n > capacity) n = capacity;
   bytes[0] = static_cast<uint8_t>(n);
-  std::memcpy(bytes + 1, text, n);
+  CopyBytes(bytes + 1, text, n);
 }
 
 // ---- Field text, read and written in place ---------------------------------------
@@ -97,11 +118,18 @@ bool AllDigits(const char* first, const char* last) {
 // read here; the rest by core::ParseWhole.
 bool WholeOf(const char* first, const char* last, int32_t& value) {
   const char* digits = first < last && *first == '-' ? first + 1 : first;
-  if (digits < last && last - digits <= 9 && AllDigits(digits, last)) {
+  if (digits < last && last - digits <= 9) {
     int32_t v = 0;
-    for (const char* p = digits; p < last; ++p) v = v * 10 + (*p - '0');
-    value = digits == first ? v : -v;
-    return true;
+    const char* p = digits;
+    for (; p < last; ++p) {
+      const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (d > 9) break;
+      v = v * 10 + static_cast<int32_t>(d);
+    }
+    if (p == last) {
+      value = digits == first ? v : -v;
+      return true;
+    }
   }
   return core::ParseWhole(std::string(first, last), value);
 }
@@ -126,7 +154,7 @@ bool NumberOf(const char* first, const char* last, double& value) {
 // The field's bytes: text cut or padded with blanks to the width.
 void PlaceText(uint8_t* field, std::size_t width, const char* text, std::size_t n) {
   if (n > width) n = width;
-  std::memcpy(field, text, n);
+  CopyBytes(field, text, n);
   std::memset(field + n, ' ', width - n);
 }
 
@@ -137,7 +165,7 @@ void PlaceRight(uint8_t* field, std::size_t width, const char* text, std::size_t
     return;
   }
   std::memset(field, ' ', width - n);
-  std::memcpy(field + (width - n), text, n);
+  CopyBytes(field + (width - n), text, n);
 }
 
 WorkArea& Area() { return *CurrentWorkArea(); }
