@@ -18,4 +18,6 @@ ensure_packages() {
 # Everything the build, the tests and the fuzzer need (man-db renders the
 # manual page in the packaging test).
 TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
-               libgtest-dev tmux python3 shapelib python3-dbfread man-db)
+               libgtest-dev libbenchmark-dev tmux python3 shapelib python3-dbfread man-db)
+# What scripts/bench needs: the build and Google Benchmark.
+BENCH_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libbenchmark-dev python3)

@@ -267,9 +267,12 @@ void GetDbfRecord(DbfFile& dbf, int32_t n) {
 }
 
 void PutDbfRecord(DbfFile& dbf, int32_t n) {
-  const std::string failure = "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]";
+  auto fail = [&dbf](int code) {
+    errors::RaiseError(static_cast<uint16_t>(code),
+                       "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]");
+  };
   if (dbf.read_only) {
-    errors::RaiseError(5, failure);
+    fail(5);
     return;
   }
   // Record 0 and below would lie inside the header.
@@ -281,7 +284,7 @@ void PutDbfRecord(DbfFile& dbf, int32_t n) {
   bool appending = n > dbf.record_count;
   const uint32_t most = dbf.dbase2 ? kMaxDbase2Records : kMaxRecords;
   if (appending && static_cast<uint32_t>(dbf.record_count) >= most) {
-    errors::RaiseError(101, failure);
+    fail(101);
     return;
   }
   const int32_t count = dbf.record_count, current = dbf.current;
@@ -307,7 +310,7 @@ void PutDbfRecord(DbfFile& dbf, int32_t n) {
     dbf.current = current;
     dbf.state = done > 0 ? kDbfAppended : state;
   }
-  errors::RaiseError(static_cast<uint16_t>(code), failure);
+  fail(code);
 }
 
 void AppendDbfRecord(DbfFile& dbf) { PutDbfRecord(dbf, dbf.record_count + 1); }

@@ -1,0 +1,63 @@
+#!/usr/bin/python3
+"""Prints each figure of bench/targets from Google Benchmark JSON output:
+ours, its reference from the same run, the ratio and whether it meets the
+target. With repetitions the median of each benchmark is used. Exits 1
+when a figure misses its target or was not measured."""
+import json
+import statistics
+import sys
+
+
+def read_times(paths):
+    runs, medians = {}, {}
+    for path in paths:
+        with open(path) as f:
+            data = json.load(f)
+        for b in data.get("benchmarks", []):
+            if b.get("error_occurred"):
+                continue
+            name = b.get("run_name", b["name"])
+            if b.get("run_type") == "aggregate":
+                if b.get("aggregate_name") == "median":
+                    medians[name] = (b["real_time"], b["time_unit"])
+            else:
+                runs.setdefault(name, []).append((b["real_time"], b["time_unit"]))
+    times = {}
+    for name, values in runs.items():
+        times[name] = (statistics.median(v for v, _ in values), values[0][1])
+    times.update(medians)
+    return times
+
+
+def read_targets(path):
+    with open(path) as f:
+        for line in f:
+            line = line.split("#", 1)[0].split()
+            if line:
+                yield line[0], line[1], line[2], float(line[3])
+
+
+def main():
+    targets_file, outputs = sys.argv[1], sys.argv[2:]
+    times = read_times(outputs)
+    rows, ok = [], True
+    for name, ours, reference, target in read_targets(targets_file):
+        if ours not in times or reference not in times:
+            rows.append((name, "-", "-", "-", f"{target:.2f}", "NOT MEASURED"))
+            ok = False
+            continue
+        (a, unit), (b, ref_unit) = times[ours], times[reference]
+        ratio = a / b if unit == ref_unit else float("nan")
+        met = ratio <= target
+        ok = ok and met
+        rows.append((name, f"{a:.2f} {unit}", f"{b:.2f} {ref_unit}", f"{ratio:.2f}",
+                     f"{target:.2f}", "ok" if met else "NOT MET"))
+    header = ("figure", "ours", "reference", "ratio", "target", "")
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    for row in [header] + rows:
+        print("  ".join(cell.ljust(w) for cell, w in zip(row, widths)).rstrip())
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
