@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "scratch_dir.h"
 #include "table/table.h"
+#include "product_support.h"
 #include "table_support.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"
@@ -21,72 +22,18 @@ namespace {
 
 namespace headless = platform::headless;
 namespace keys = platform::keys;
-using testing_support::Def;
 using testing_support::Row;
 
-#pragma pack(push, 1)
-struct AreaRow {
-  uint8_t deleted;
-  table::ShortString<8> name;
-  int32_t number;
-  table::ShortString<252> description;
-};
-struct DirectoryRow {
-  uint8_t deleted;
-  int32_t number;
-  int32_t files;
-  table::ShortString<12> disk;
-  table::ShortString<45> path;
-  table::ShortString<45> description;
-  table::ShortString<12> file_name;
-};
-#pragma pack(pop)
+using testing_support::ProductArea;
+using Dir = testing_support::ProductDirectory;
 
-struct Dir {
-  std::string disk, path, description, file_name;
-};
-
-// A product under prefix: KORADMIN.EXE, the area table and a directory
-// table per area.
+// A product under prefix, one area a name, with the directories given.
 void MakeProduct(const std::string& prefix, const std::vector<std::string>& areas,
                  const std::vector<std::vector<Dir>>& dirs, bool koradmin = true) {
-  std::filesystem::create_directories(prefix + "CTL");
-  std::filesystem::create_directories(prefix + "AREAS");
-  if (koradmin) std::ofstream(prefix + "KORADMIN.EXE");
-  table::DbfFile dbf;
-  table::FieldDef area_defs[] = {Def("AREANAME", 'C', 8), Def("AREANUM", 'N', 5),
-                                 Def("AREADESC", 'C', 252)};
-  table::CreateDbf(dbf, prefix + "CTL/_ANAMES.DBF", 3, area_defs);
-  const uint8_t previous = table::CurrentArea();
-  table::Select(0);
-  AreaRow area;
-  table::USE(prefix + "CTL/_ANAMES.DBF", &area, sizeof area);
-  for (const std::string& name : areas) {
-    table::ClearRecord();
-    area.name = name;
-    table::Append();
-  }
-  table::USE("", nullptr, 0);
-  for (std::size_t a = 0; a < dirs.size(); ++a) {
-    std::string file = prefix + "AREAS/" + areas[a].substr(0, areas[a].find(' ')) + ".DBF";
-    table::FieldDef dir_defs[] = {Def("DIRNUM", 'N', 5),   Def("FILES", 'N', 6),
-                                  Def("DISKNAME", 'C', 12), Def("DIRPATH", 'C', 45),
-                                  Def("DIRDESC", 'C', 45),  Def("FILENAME", 'C', 12)};
-    table::CreateDbf(dbf, file, 6, dir_defs);
-    DirectoryRow row;
-    table::USE(file, &row, sizeof row);
-    for (const Dir& d : dirs[a]) {
-      table::ClearRecord();
-      row.disk = d.disk;
-      row.path = d.path;
-      row.description = d.description;
-      row.file_name = d.file_name;
-      table::Append();
-    }
-    table::USE("", nullptr, 0);
-  }
-  table::Select(previous);
-  ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  std::vector<ProductArea> product;
+  for (std::size_t i = 0; i < areas.size(); ++i)
+    product.push_back({areas[i], "", i < dirs.size() ? dirs[i] : std::vector<Dir>{}});
+  ASSERT_TRUE(testing_support::MakeProduct(prefix, product, koradmin)) << errors::ErrorMessage;
 }
 
 // The screen's rows, one after the other, as a dialogue showed them.
@@ -184,7 +131,7 @@ TEST_F(Chooser, LeavingTheDirectoryListChangesNothing) {
 }
 
 TEST_F(Chooser, ProductPathsAsLinuxPathsAndAsDosDrives) {
-  std::filesystem::create_directory("srv");
+  std::filesystem::create_directories("srv/bbs");
   MakeProduct("srv/bbs/", {"UTILS"}, {kUtils});
   setenv("RQCFG_DRIVE_C", (scratch_.Path() + "/srv").c_str(), 1);
   // As the form leaves them: upper-cased, a backslash at the end.

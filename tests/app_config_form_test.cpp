@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "scratch_dir.h"
 #include "table/table.h"
+#include "product_support.h"
 #include "table_support.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"
@@ -21,60 +22,16 @@ namespace {
 
 namespace headless = platform::headless;
 namespace keys = platform::keys;
-using testing_support::Def;
 using testing_support::ReadBytes;
-
-#pragma pack(push, 1)
-struct AreaRow {
-  uint8_t deleted;
-  table::ShortString<8> name;
-  int32_t number;
-  table::ShortString<252> description;
-};
-struct DirectoryRow {
-  uint8_t deleted;
-  int32_t number;
-  int32_t files;
-  table::ShortString<12> disk;
-  table::ShortString<45> path;
-  table::ShortString<45> description;
-  table::ShortString<12> file_name;
-};
-#pragma pack(pop)
 
 // A product in the working directory with one area, UTILS, of two
 // directories.
 void MakeProduct() {
-  std::filesystem::create_directories("AREAS");
-  std::filesystem::create_directories("CTL");
-  std::ofstream("KORADMIN.EXE");
-  table::DbfFile dbf;
-  table::FieldDef area_defs[] = {Def("AREANAME", 'C', 8), Def("AREANUM", 'N', 5),
-                                 Def("AREADESC", 'C', 252)};
-  table::CreateDbf(dbf, "CTL\\_ANAMES.DBF", 3, area_defs);
-  table::FieldDef dir_defs[] = {Def("DIRNUM", 'N', 5),   Def("FILES", 'N', 6),
-                                Def("DISKNAME", 'C', 12), Def("DIRPATH", 'C', 45),
-                                Def("DIRDESC", 'C', 45),  Def("FILENAME", 'C', 12)};
-  table::CreateDbf(dbf, "AREAS\\UTILS.DBF", 6, dir_defs);
-  const uint8_t previous = table::CurrentArea();
-  table::Select(0);
-  AreaRow area;
-  table::USE("CTL\\_ANAMES.DBF", &area, sizeof area);
-  table::ClearRecord();
-  area.name = "UTILS";
-  table::Append();
-  DirectoryRow row;
-  table::USE("AREAS\\UTILS.DBF", &row, sizeof row);
-  for (const char* disk : {"DATA1", "DATA2"}) {
-    table::ClearRecord();
-    row.disk = disk;
-    row.path = std::string("D:\\") + disk + "\\";
-    row.description = std::string("Files on ") + disk;
-    row.file_name = std::string(disk) + "FILES.LST";
-    table::Append();
-  }
-  table::USE("", nullptr, 0);
-  table::Select(previous);
+  ASSERT_TRUE(testing_support::MakeProduct(
+      "", {{"UTILS", "Utilities",
+            {{"DATA1", "D:\\DATA1\\", "Files on DATA1", "DATA1FILES.LST"},
+             {"DATA2", "D:\\DATA2\\", "Files on DATA2", "DATA2FILES.LST"}}}}))
+      << errors::ErrorMessage;
 }
 
 std::string Trimmed(const std::string& s) { return errors::RTrim(s); }

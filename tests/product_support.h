@@ -1,0 +1,116 @@
+// A bulletin-board product for the chooser to read: KORADMIN.EXE, the area
+// table CTL\_ANAMES.DBF and a directory table AREAS\<area>.DBF per area,
+// in the layouts the chooser's record buffers take (267 and 127 bytes),
+// written through the table layer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "errors/errors.h"
+#include "platform/platform.h"
+#include "table/table.h"
+
+namespace testing_support {
+
+#pragma pack(push, 1)
+// An area: its name first, then a number and a description.
+struct AreaRow {
+  uint8_t deleted;
+  table::ShortString<8> name;
+  int32_t number;
+  table::ShortString<252> description;
+};
+// A directory: two numbers, the disk name, the path, the description and
+// the file name.
+struct DirectoryRow {
+  uint8_t deleted;
+  int32_t number;
+  int32_t files;
+  table::ShortString<12> disk;
+  table::ShortString<45> path;
+  table::ShortString<45> description;
+  table::ShortString<12> file_name;
+};
+#pragma pack(pop)
+static_assert(sizeof(AreaRow) == 267 && sizeof(DirectoryRow) == 127);
+
+struct ProductDirectory {
+  std::string disk, path, description, file_name;
+};
+struct ProductArea {
+  std::string name, description;
+  std::vector<ProductDirectory> directories;
+};
+
+inline table::FieldDef ProductField(const char* name, char type, uint8_t width) {
+  table::FieldDef f;
+  f.name = name;
+  f.type = type;
+  f.width = width;
+  return f;
+}
+
+// Makes the product under prefix ("" or a directory ending in "\\" or "/"),
+// leaving files that exist already alone when keep_existing is set. Uses
+// free work areas and selects the current one again; false after a report.
+inline bool MakeProduct(const std::string& prefix, const std::vector<ProductArea>& areas,
+                        bool koradmin = true, bool keep_existing = false) {
+  auto failed = [] { return errors::ErrorCode != 0; };
+  platform::MakeDir(prefix + "CTL\\");
+  platform::MakeDir(prefix + "AREAS\\");
+  if (koradmin && !platform::FileExists(prefix + "KORADMIN.EXE")) {
+    platform::FileHandle file;
+    if (platform::CreateFile(prefix + "KORADMIN.EXE", file) != 0) return false;
+    platform::CloseFile(file);
+  }
+  const uint8_t previous = table::CurrentArea();
+  table::Select(0);
+  table::DbfFile dbf;
+  const std::string area_table = prefix + "CTL\\_ANAMES.DBF";
+  if (!(keep_existing && platform::FileExists(area_table))) {
+    table::FieldDef defs[] = {ProductField("AREANAME", 'C', 8), ProductField("AREANUM", 'N', 5),
+                              ProductField("AREADESC", 'C', 252)};
+    table::CreateDbf(dbf, area_table, 3, defs);
+    AreaRow area;
+    table::USE(area_table, &area, sizeof area);
+    int32_t number = 0;
+    for (const ProductArea& a : areas) {
+      if (failed()) break;
+      table::ClearRecord();
+      area.name = a.name;
+      area.number = ++number;
+      area.description = a.description;
+      table::Append();
+    }
+    table::USE("", nullptr, 0);
+  }
+  for (const ProductArea& a : areas) {
+    const std::string file = prefix + "AREAS\\" + a.name.substr(0, a.name.find(' ')) + ".DBF";
+    if (failed() || (keep_existing && platform::FileExists(file))) continue;
+    table::FieldDef defs[] = {ProductField("DIRNUM", 'N', 5),    ProductField("FILES", 'N', 6),
+                              ProductField("DISKNAME", 'C', 12), ProductField("DIRPATH", 'C', 45),
+                              ProductField("DIRDESC", 'C', 45),  ProductField("FILENAME", 'C', 12)};
+    table::CreateDbf(dbf, file, 6, defs);
+    DirectoryRow row;
+    table::USE(file, &row, sizeof row);
+    int32_t number = 0;
+    for (const ProductDirectory& d : a.directories) {
+      if (failed()) break;
+      table::ClearRecord();
+      row.number = ++number;
+      row.files = 10 * number;
+      row.disk = d.disk;
+      row.path = d.path;
+      row.description = d.description;
+      row.file_name = d.file_name;
+      table::Append();
+    }
+    table::USE("", nullptr, 0);
+  }
+  table::Select(previous);
+  return !failed();
+}
+
+}  // namespace testing_support
