@@ -18,7 +18,9 @@ a UTF-8 locale), each against the peer (dialog) measured in the same run:
                    character typed and Enter
 
 A frame ends with its last byte before the terminal stays quiet for a while;
-the time of that byte is the figure, not the end of the quiet. Peak resident
+the time of that byte is the figure, not the end of the quiet. A time over
+several keys is the sum of the waits for the frames they bring, without
+the quiet after each frame that this script takes before the next key. Peak resident
 memory is the program's own high-water mark, from GNU time's %M (its small
 process, not this script, is what the program is forked from).
 
@@ -147,23 +149,22 @@ def read_peak(peak_file):
 # ---- The two programs' sessions ---------------------------------------------------
 
 def rqcfg_chooser(rqcfg, facility, peak_file=None):
-    """Seconds from F2 to the form back after End and Enter on the list."""
+    """Seconds the chooser keeps its user waiting: from each key to the end
+    of the frame it brings, from F2 on the form to the form back after End
+    and Enter on the list."""
     argv = [rqcfg] if peak_file is None else with_peak([rqcfg], peak_file)
     s = Session(argv, facility)
     s.frame(b"Choose")
-    sent = s.key("F2")
-    s.frame(b"Area List")
-    s.key("Enter")
-    s.frame(b"File Directories")
-    s.key("End")
-    s.frame(b"32767")
-    s.key("Enter")
-    back = s.frame(b"Choose")
+    waited = 0.0
+    for key, marker in (("F2", b"Area List"), ("Enter", b"File Directories"), ("End", b"32767"),
+                        ("Enter", b"Choose")):
+        sent = s.key(key)
+        waited += s.frame(marker) - sent
     s.key("Esc")
     s.frame(b"Save new information")
     s.key("N")
     s.end()
-    return back - sent
+    return waited
 
 
 def rqcfg_traffic(rqcfg, facility):
@@ -202,16 +203,17 @@ def rqcfg_start(rqcfg, facility, peak_file=None):
 
 
 def dialog_menu(rows, peak_file=None):
-    """Seconds from exec to dialog's end after End and Enter."""
+    """Seconds dialog keeps its user waiting: from exec to its first frame,
+    from End to the last row shown, from Enter to its end."""
     argv = ["dialog", "--menu", "File Directories", "24", "64", "18"] + rows
     if peak_file is not None:
         argv = with_peak(argv, peak_file)
     s = Session(argv, None)
-    s.frame(b"COMMUNICATION")
-    s.key("End")
-    s.frame(b"100%")  # the position shown under the list: at the end
-    s.key("Enter")
-    return s.end() - s.started
+    waited = s.frame(b"COMMUNICATION") - s.started
+    sent = s.key("End")
+    waited += s.frame(b"100%") - sent  # the position shown under the list: at the end
+    sent = s.key("Enter")
+    return waited + s.end() - sent
 
 
 FORM = ["dialog", "--form", "Configuration", "12", "64", "3",
