@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "directory_table.h"
 #include "errors/errors.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -20,85 +22,12 @@
 
 namespace {
 
-constexpr int32_t kRecords = 32767;
-const char* const kWalked = "DIRS.DBF";
+using bench::DirectoryRecord;
+using bench::kRecords;
+using bench::Records;
+
+const char* const kWalked = bench::kWalkedTable;
 const char* const kAppended = "APPENDED.DBF";
-
-#pragma pack(push, 1)
-// The chooser's directory record (127 bytes).
-struct DirectoryRecord {
-  uint8_t deleted;
-  int32_t number;
-  int32_t files;
-  table::ShortString<12> disk;
-  table::ShortString<45> path;
-  table::ShortString<45> description;
-  table::ShortString<12> file_name;
-};
-#pragma pack(pop)
-static_assert(sizeof(DirectoryRecord) == 127);
-
-table::FieldDef Def(const char* name, char type, uint8_t width) {
-  table::FieldDef f;
-  f.name = name;
-  f.type = type;
-  f.width = width;
-  return f;
-}
-
-void CreateDirectoryTable(const char* name) {
-  table::FieldDef defs[] = {Def("DIRNUM", 'N', 5),   Def("FILES", 'N', 6),
-                            Def("DISKNAME", 'C', 12), Def("DIRPATH", 'C', 45),
-                            Def("DIRDESC", 'C', 45),  Def("FILENAME", 'C', 12)};
-  table::DbfFile dbf;
-  table::CreateDbf(dbf, name, 6, defs);
-}
-
-// Deterministic, varied contents: words of several lengths, numbers of
-// every width the fields hold, some blank descriptions.
-uint32_t seed = 12345;
-uint32_t Next() {
-  seed = seed * 1103515245u + 12345u;
-  return seed >> 8;
-}
-
-const char* const kWords[] = {"UTILS", "GAMES",  "COMM",    "ARC",    "DOORS",  "GFX",
-                              "MUSIC", "SOURCE", "PASCAL",  "BASIC",  "TEXT",   "WINDOWS",
-                              "OS2",   "NEWS",   "HAM",     "MEDICAL", "EDU",   "FONTS"};
-const char* const kPhrases[] = {"Disk utilities",          "Communication programs",
-                                "Archivers and unpackers", "Games and door programs",
-                                "Sound and music files",   "Pascal source code and units",
-                                "Amateur radio",           "Fonts for printers and screens",
-                                "",                        "Windows 3.1 utilities"};
-
-std::string Word() { return kWords[Next() % (sizeof kWords / sizeof *kWords)]; }
-
-std::vector<DirectoryRecord> MakeRecords() {
-  std::vector<DirectoryRecord> records(kRecords);
-  for (int32_t i = 0; i < kRecords; ++i) {
-    DirectoryRecord& r = records[static_cast<std::size_t>(i)];
-    std::memset(&r, 0, sizeof r);
-    r.number = i + 1;
-    const uint32_t magnitude = Next() % 6;
-    uint32_t files = Next() % 1000000;
-    for (uint32_t k = magnitude; k < 5; ++k) files /= 10;
-    r.files = static_cast<int32_t>(files);
-    r.disk = "DATA" + std::to_string(1 + Next() % 12);
-    std::string path = std::string(1, static_cast<char>('C' + Next() % 6)) + ":\\FILES\\";
-    for (uint32_t depth = Next() % 4; depth > 0; --depth) path += Word() + "\\";
-    r.path = path;
-    std::string description = kPhrases[Next() % (sizeof kPhrases / sizeof *kPhrases)];
-    if (!description.empty() && Next() % 2) description += ", " + Word() + " " + std::to_string(i);
-    r.description = description;
-    r.file_name = Word().substr(0, 8) + ".LST";
-  }
-  return records;
-}
-
-const std::vector<DirectoryRecord>& Records() {
-  static const std::vector<DirectoryRecord> records = MakeRecords();
-  return records;
-}
 
 // The walked table's layout, as its header gives it.
 struct Layout {
@@ -206,7 +135,7 @@ void BM_AppendTable(benchmark::State& state) {
   const std::vector<DirectoryRecord>& records = Records();
   DirectoryRecord record;
   for (auto _ : state) {
-    CreateDirectoryTable(kAppended);
+    bench::CreateDirectoryTable(kAppended);
     table::USE(kAppended, &record, sizeof record);
     if (Failed(state)) break;
     for (const DirectoryRecord& r : records) {
@@ -226,25 +155,6 @@ BENCHMARK(BM_WalkGo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendPwrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendTable)->Unit(benchmark::kMillisecond);
 
-// The walked table, written once through the table layer; the appended
-// one is written by the benchmarks themselves.
-void MakeWalkedTable() {
-  CreateDirectoryTable(kWalked);
-  DirectoryRecord record;
-  table::USE(kWalked, &record, sizeof record);
-  for (const DirectoryRecord& r : Records()) {
-    table::ClearRecord();
-    record = r;
-    table::Append();
-  }
-  table::USE("", nullptr, 0);
-  if (errors::ErrorCode != 0) {
-    std::fprintf(stderr, "table_bench: error %u: %s\n", errors::ErrorCode,
-                 errors::ErrorMessage.c_str());
-    std::exit(2);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,10 +166,9 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(scratch);
   platform::headless::Start();
   platform::headless::SetDate(2024, 5, 17);
-  errors::InitCore();
-  table::InitTables();
+  app::StartLayers();  // the list's layers too (pick_bench.cpp)
   errors::TrapErrors = false;
-  MakeWalkedTable();
+  if (!bench::WriteDirectoryTable(kWalked)) return 2;
 
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

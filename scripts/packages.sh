@@ -19,5 +19,6 @@ ensure_packages() {
 # manual page in the packaging test).
 TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
                libgtest-dev libbenchmark-dev tmux python3 shapelib python3-dbfread man-db)
-# What scripts/bench needs: the build and Google Benchmark.
-BENCH_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libbenchmark-dev python3)
+# What scripts/bench needs: the build, Google Benchmark, and for the
+# whole-program figures the peer measured against (dialog) and GNU time.
+BENCH_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libbenchmark-dev python3 dialog time)

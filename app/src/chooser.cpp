@@ -54,9 +54,11 @@ std::string AreaRowText(int16_t row) {
 
 std::string DirectoryRowText(int16_t row) {
   table::Go(row);
-  std::string number = std::to_string(row);
-  if (number.size() < 3) number.insert(0, 3 - number.size(), ' ');
-  return number + " - " + ui::UpperString(directory_record.description.Str());
+  std::string text = std::to_string(row);
+  if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
+  text += " - ";
+  text += ui::UpperString(directory_record.description.Str());
+  return text;
 }
 
 void PickDirectory(const std::string& area_name) {

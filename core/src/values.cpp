@@ -1,6 +1,7 @@
 // Shared values: short strings, the 6-byte real, dates in the national
 // layouts, and numbers to text and back.
 #include <charconv>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -50,11 +51,18 @@ Real48 Real48::FromDouble(double value) {
     exponent = 255;
     fraction = (uint64_t{1} << 39) - 1;
   } else {
-    int e2;
-    double m = std::frexp(magnitude, &e2);  // magnitude = m * 2^e2, m in [0.5, 1)
-    exponent = e2 + 128;                    // (2m) * 2^(e2 - 1), biased by 129
-    double scaled = std::ldexp(2 * m - 1, 39);
-    fraction = static_cast<uint64_t>(std::nearbyint(scaled));
+    // From the bits of the double (no maths library): a normal magnitude is
+    // 1.mantissa * 2^(biased - 1023), that is (2m) * 2^(e2 - 1) with
+    // e2 = biased - 1022; a subnormal one lies far below the smallest real.
+    const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased == 0) return r;
+    exponent = biased - 1022 + 128;  // biased by 129
+    // The 52 bits after the point cut to 39, rounded to nearest, ties to even.
+    const uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    const uint64_t rest = mantissa & 0x1FFF, half = 0x1000;
+    fraction = mantissa >> 13;
+    if (rest > half || (rest == half && (fraction & 1))) ++fraction;
     if (fraction >> 39) {  // rounded up to the next power of two
       fraction = 0;
       ++exponent;
@@ -76,7 +84,10 @@ double Real48::ToDouble() const {
   uint64_t fraction = 0;
   for (int i = 0; i < 5; ++i) fraction |= uint64_t{bytes[1 + i]} << (8 * i);
   fraction &= (uint64_t{1} << 39) - 1;
-  double value = std::ldexp(1.0 + std::ldexp(static_cast<double>(fraction), -39), bytes[0] - 129);
+  // (1 + fraction / 2^39) * 2^(exponent - 129), put together as a double's
+  // bits: every real is a normal double.
+  const uint64_t biased = uint64_t{bytes[0]} - 129 + 1023;
+  double value = std::bit_cast<double>((biased << 52) | (fraction << 13));
   return (bytes[5] & 0x80) ? -value : value;
 }
 

@@ -2,12 +2,14 @@
 // hands them out.
 #include "host.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -29,15 +31,23 @@ uint64_t SoftLimit(int resource) {
 // The process's address space (VmSize) and data mappings (VmData) in bytes,
 // as the kernel counts them against RLIMIT_AS and RLIMIT_DATA; 0 when
 // unknown.
+// Read with plain system calls: the stream library's start-up would cost
+// the program more resident memory than everything else it links.
 void MappedNow(uint64_t& address, uint64_t& data) {
   address = data = 0;
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  uint64_t kilobytes = 0;
-  while (status >> key) {
-    if (key == "VmSize:" && status >> kilobytes) address = kilobytes * 1024;
-    else if (key == "VmData:" && status >> kilobytes) data = kilobytes * 1024;
-  }
+  int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::string text;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(n));
+  close(fd);
+  auto kilobytes = [&](const char* key) -> uint64_t {
+    std::size_t at = text.find(key);
+    return at == std::string::npos ? 0 : std::strtoull(text.c_str() + at + std::strlen(key), nullptr, 10);
+  };
+  address = kilobytes("\nVmSize:") * 1024;
+  data = kilobytes("\nVmData:") * 1024;
 }
 
 }  // namespace

@@ -230,6 +230,10 @@ void ScreenStart(bool utf8) {
     else if (COLORS >= 8 && COLOR_PAIRS >= 64)
       depth = ColourDepth::kEight;
   }
+  // Sixteen colours draw every cell with a pair of its own, so pair 0 can be
+  // the terminal's own colours: what curses goes back to after each update
+  // is then one short sequence instead of two colours set again.
+  if (depth == ColourDepth::kSixteen) use_default_colors();
   if (depth != ColourDepth::kNone) InitPairs();
   if (!utf8) PrepareGlyphs();
   shown_valid = false;
@@ -272,7 +276,8 @@ void ScreenShow() {
     SendShape(shape);
     shape_sent = shape;
   }
-  wmove(stdscr, row, col);
+  // A hidden cursor stays where the last cell drawn left it: no move sent.
+  if (shape != Shape::kHidden) wmove(stdscr, row, col);
   wnoutrefresh(stdscr);
   doupdate();
 }

@@ -1,8 +1,8 @@
 // The pick list: a framed window of rows whose text the caller supplies, a
 // highlight bar moved by keys, letters and the mouse, and the row chosen.
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <vector>
 
 #include "errors/errors.h"
 #include "platform/keys.h"
@@ -64,7 +64,7 @@ std::string Fetch(Dialogue& d, int row) {
   std::string text = d.row_text(static_cast<int16_t>(row));
   d.last_fetched = row;
   std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(std::max(d.text_width - 1, 0)), kMaxRowText);
-  text = text.substr(0, std::min(text.size(), keep));
+  if (text.size() > keep) text.resize(keep);
   if (text.find_first_not_of(' ') == std::string::npos) text = std::string(1, '\0');
   return text;
 }
@@ -84,7 +84,7 @@ void ClearInterior(const Dialogue& d) {
 
 // Moves the interior one line up (by > 0) or down, opening a blank line.
 void ScrollInterior(const Dialogue& d, int by) {
-  std::vector<platform::Cell> line(static_cast<std::size_t>(d.text_width));
+  std::array<platform::Cell, platform::kColumns> line;  // the interior is narrower
   bool hidden = HidePointerForWrite();
   auto index = [&](int l) { return (LineRow(d, l) - 1) * platform::kColumns + d.frame_left; };
   if (by > 0) {

@@ -1,6 +1,7 @@
 // Screen output: colour sets, the colour stack, writing text and attributes
 // at screen positions, the cursor shape and code-page-437 case mapping.
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "core/core.h"
@@ -168,41 +169,48 @@ uint8_t ScreenRows() {
   return rows_minus_one < 25 ? 25 : static_cast<uint8_t>(rows_minus_one + 1);
 }
 
+namespace {
+// The part of count cells from cell_index that lies on the screen: its
+// first index (0 when none does), how many cells it holds (count), and how
+// many cells before it were skipped.
+int OnScreen(int cell_index, int& count, int& skipped) {
+  skipped = cell_index < 0 ? std::min(-cell_index, std::max(count, 0)) : 0;
+  int first = cell_index + skipped;
+  count = std::clamp(std::min(count - skipped, platform::kCells - first), 0, platform::kCells);
+  return count > 0 ? first : 0;
+}
+}  // namespace
+
 void PutText(const std::string& text, int row, int col, uint8_t attr) {
-  platform::Cell* cells = platform::TextBuffer();
-  int index = (row - 1) * kColumns + (col - 1);
+  int count = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
+  int skipped = 0;
+  int first = OnScreen((row - 1) * kColumns + (col - 1), count, skipped);
+  platform::Cell* cells = platform::TextBuffer() + first;
+  const char* chars = text.data() + skipped;
   bool hidden = HidePointerForWrite();
-  for (unsigned char ch : text) {
-    if (index >= platform::kCells) break;
-    if (index >= 0) cells[index] = platform::Cell{ch, attr};
-    ++index;
-  }
+  for (int i = 0; i < count; ++i) cells[i] = platform::Cell{static_cast<uint8_t>(chars[i]), attr};
   ShowPointerAfterWrite(hidden);
 }
 
 void PutAttr(int count, int row, int col, uint8_t attr) {
-  platform::Cell* cells = platform::TextBuffer();
-  int index = (row - 1) * kColumns + (col - 1);
+  int skipped = 0;
+  int first = OnScreen((row - 1) * kColumns + (col - 1), count, skipped);
+  platform::Cell* cells = platform::TextBuffer() + first;
   bool hidden = HidePointerForWrite();
-  for (int i = 0; i < count && index < platform::kCells; ++i, ++index)
-    if (index >= 0) cells[index].attr = attr;
+  for (int i = 0; i < count; ++i) cells[i].attr = attr;
   ShowPointerAfterWrite(hidden);
 }
 
 void ReadCells(int cell_index, platform::Cell* dest, int count) {
-  const platform::Cell* cells = platform::TextBuffer();
-  for (int i = 0; i < count; ++i) {
-    int index = cell_index + i;
-    if (index >= 0 && index < platform::kCells) dest[i] = cells[index];
-  }
+  int skipped = 0;
+  int first = OnScreen(cell_index, count, skipped);
+  if (count > 0) std::copy_n(platform::TextBuffer() + first, count, dest + skipped);
 }
 
 void WriteCells(const platform::Cell* src, int cell_index, int count) {
-  platform::Cell* cells = platform::TextBuffer();
-  for (int i = 0; i < count; ++i) {
-    int index = cell_index + i;
-    if (index >= 0 && index < platform::kCells) cells[index] = src[i];
-  }
+  int skipped = 0;
+  int first = OnScreen(cell_index, count, skipped);
+  if (count > 0) std::copy_n(src + skipped, count, platform::TextBuffer() + first);
 }
 
 // ---- Code-page-437 case mapping --------------------------------------------
@@ -221,15 +229,21 @@ uint8_t UpperChar(uint8_t ch) {
 }
 
 std::string UpperString(const std::string& s) {
-  std::string out;
-  for (unsigned char ch : errors::Cut(s)) {
-    uint8_t up = UpperChar(ch);
-    if (up == kSharpS && errors::National().style == 5)
-      out += "SS";
-    else
-      out += static_cast<char>(up);
+  // As Cut before and after: at most a short string's characters in and out.
+  const std::size_t length = std::min(s.size(), errors::kShortStringMax);
+  std::string out(length, '\0');
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    uint8_t up = UpperChar(static_cast<uint8_t>(s[i]));
+    if (up == kSharpS && errors::National().style == 5) {
+      out.replace(n, 1, "SS");
+      n += 2;
+    } else {
+      out[n++] = static_cast<char>(up);
+    }
   }
-  return errors::Cut(out);
+  out.resize(std::min(n, errors::kShortStringMax));
+  return out;
 }
 
 std::string LowerString(const std::string& s) {

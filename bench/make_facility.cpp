@@ -1,0 +1,89 @@
+// Makes the facility directory the whole-program benchmarks run in, in the
+// working directory: a bulletin-board product beside it (KORADMIN.EXE, the
+// area table with the one area BIG, and AREAS\BIG.DBF with the 32 767
+// directories of the in-process benchmarks), and the program's own control
+// files as its first run leaves them. Writes ROWS.TXT too: the directory
+// list's row texts, one a line, for the peer that is shown the same rows.
+//   make_facility
+#include <cstdio>
+#include <string>
+
+#include "app/app.h"
+#include "directory_table.h"
+#include "errors/errors.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "table/table.h"
+
+namespace {
+
+#pragma pack(push, 1)
+// The area table's record: the area name first (267 bytes in all).
+struct AreaRecord {
+  uint8_t deleted;
+  table::ShortString<8> name;
+  int32_t number;
+  table::ShortString<252> description;
+};
+#pragma pack(pop)
+static_assert(sizeof(AreaRecord) == 267);
+
+bool Failed(const char* what) {
+  if (errors::ErrorCode == 0) return false;
+  std::fprintf(stderr, "make_facility: %s: error %u: %s\n", what, errors::ErrorCode,
+               errors::ErrorMessage.c_str());
+  return true;
+}
+
+table::FieldDef Def(const char* name, char type, uint8_t width) {
+  table::FieldDef f;
+  f.name = name;
+  f.type = type;
+  f.width = width;
+  return f;
+}
+
+bool MakeAreaTable() {
+  table::FieldDef defs[] = {Def("AREANAME", 'C', 8), Def("AREANUM", 'N', 5), Def("AREADESC", 'C', 252)};
+  table::DbfFile dbf;
+  table::CreateDbf(dbf, "CTL\\_ANAMES.DBF", 3, defs);
+  AreaRecord record;
+  table::USE("CTL\\_ANAMES.DBF", &record, sizeof record);
+  table::ClearRecord();
+  record.name = "BIG";
+  record.number = 1;
+  record.description = "Every directory";
+  table::Append();
+  table::USE("", nullptr, 0);
+  return !Failed("CTL\\_ANAMES.DBF");
+}
+
+bool WriteRows() {
+  std::FILE* out = std::fopen("ROWS.TXT", "w");
+  if (out == nullptr) return false;
+  table::USE("AREAS\\BIG.DBF", &app::directory_record, sizeof app::directory_record);
+  for (int32_t row = 1; row <= table::RecCount(); ++row)
+    std::fprintf(out, "%s\n", app::DirectoryRowText(static_cast<int16_t>(row)).c_str());
+  table::USE("", nullptr, 0);
+  return std::fclose(out) == 0 && !Failed("AREAS\\BIG.DBF");
+}
+
+}  // namespace
+
+int main() {
+  platform::headless::Start();
+  app::StartLayers();
+  errors::TrapErrors = false;
+  platform::FileHandle file;
+  if (platform::CreateFile("KORADMIN.EXE", file) != 0) return 2;
+  platform::CloseFile(file);
+  // The program's first run: HELP\, CTL\ and its two tables (the pauses
+  // pass at once on the headless clock).
+  app::InitDirectories();
+  app::InitControlFiles();
+  if (Failed("control files")) return 2;
+  platform::MakeDir("AREAS\\");
+  if (!MakeAreaTable() || !bench::WriteDirectoryTable("AREAS\\BIG.DBF") || !WriteRows()) return 2;
+  table::CloseAllAreas();
+  return 0;
+}
