@@ -38,8 +38,10 @@ enum class State { kOff, kOn, kDown };
 State state = State::kOff;
 SCREEN* screen = nullptr;
 termios shell_modes{};
+termios program_modes{};  // the raw modes, put back after a suspension
 bool terminal_gone = false;
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t resumed = 0;  // continued after a suspension
 
 KeyDecoder decoder;
 std::vector<DecodedInput> decoded;
@@ -88,6 +90,31 @@ uint64_t NowMs() {
 void OnTermination(int sig) { pending_signal = sig; }
 void OnResize(int) { resized = 1; }
 
+// SIGTSTP (a suspension from the shell): the terminal as the shell had it
+// while the program is stopped; once continued, the next wait or screen
+// update takes the terminal back and draws the whole screen again.
+void OnSuspend(int) {
+  int saved_errno = errno;
+  if (!terminal_gone) {
+    ssize_t ignored = write(STDOUT_FILENO, crash_restore, crash_restore_length);
+    if (ScreenShapeChanged()) ignored = write(STDOUT_FILENO, crash_shape_reset, crash_shape_reset_length);
+    (void)ignored;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes);
+  }
+  struct sigaction stop {}, mine {};
+  sigemptyset(&stop.sa_mask);
+  stop.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop, &mine);
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  sigaction(SIGTSTP, &mine, nullptr);
+  resumed = 1;
+  errno = saved_errno;
+}
+
 void OnCrash(int sig) {
   ssize_t ignored = write(STDOUT_FILENO, crash_restore, crash_restore_length);
   if (ScreenShapeChanged()) ignored = write(STDOUT_FILENO, crash_shape_reset, crash_shape_reset_length);
@@ -105,6 +132,13 @@ void CatchSignals() {
   for (int sig : kTerminationSignals) sigaction(sig, &action, nullptr);
   action.sa_handler = OnResize;
   sigaction(SIGWINCH, &action, nullptr);
+  // Left ignored when the program was started so (a shell without job
+  // control), as it would stay by default.
+  struct sigaction before {};
+  if (sigaction(SIGTSTP, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+    action.sa_handler = OnSuspend;
+    sigaction(SIGTSTP, &action, nullptr);
+  }
   action.sa_handler = OnCrash;
   action.sa_flags = SA_RESETHAND | SA_NODEFER;
   for (int sig : kCrashSignals) sigaction(sig, &action, nullptr);
@@ -140,6 +174,7 @@ void SetRawModes() {
     modes.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   }
+  tcgetattr(STDIN_FILENO, &program_modes);
   def_prog_mode();
 }
 
@@ -184,6 +219,23 @@ void FollowResize() {
   ScreenResized();
 }
 
+// Back from a suspension: the raw modes, the alternate screen, the mouse
+// reports and the Meta setting as they were, then every cell drawn afresh
+// (the terminal may also have changed its size meanwhile).
+void Resume() {
+  resumed = 0;
+  if (terminal_gone) return;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &program_modes);
+  std::string bytes;
+  AppendTerminfo(bytes, "smcup");  // the alternate screen again
+  if (mouse_on) bytes += kMouseOn;
+  if (meta_escape) bytes += kMetaEscapeOn;
+  WriteTerminal(bytes);
+  ScreenResumed();
+  FollowResize();
+  ScreenShow();
+}
+
 // Reads what the terminal has sent; settles held bytes when there is
 // nothing. False when the terminal is gone.
 bool ReadAvailable() {
@@ -209,6 +261,7 @@ void Pump(int timeout_ms) {
   if (state != State::kOn || terminal_gone) return;
   uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms > 0 ? timeout_ms : 0);
   for (;;) {
+    if (resumed) Resume();
     if (resized) FollowResize();
     if (!held_keys.empty() && !ScreenTooSmall()) {
       while (!held_keys.empty()) {
@@ -239,6 +292,7 @@ void Pump(int timeout_ms) {
 
 void Show() {
   if (state != State::kOn || terminal_gone) return;
+  if (resumed) Resume();
   if (resized) FollowResize();
   ScreenShow();
 }

@@ -30,6 +30,9 @@ void ScreenStart(bool utf8);
 void ScreenShow();
 // After a change of the terminal's size: everything is drawn afresh.
 void ScreenResized();
+// After the program was suspended: curses told that the terminal's cursor
+// may show whatever, so that the next update sets it.
+void ScreenResumed();
 // The terminal is smaller than the 80x25 screen (a notice shows instead).
 bool ScreenTooSmall();
 // Whether the cursor's shape was set (safe to ask in a signal handler), and

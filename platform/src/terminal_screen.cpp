@@ -247,6 +247,14 @@ void ScreenResized() {
   werase(stdscr);
 }
 
+void ScreenResumed() {
+  // The suspension showed the cursor behind curses' back: hidden now on
+  // both sides, so that the next update shows it again if it is to show.
+  curs_set(1);
+  curs_set(0);
+  shape_sent = Shape::kUnknown;
+}
+
 bool ScreenTooSmall() { return TooSmall(); }
 
 void ScreenShow() {

@@ -492,6 +492,7 @@ void Replace() {
     errors::RaiseError(212, "Database " + Quoted(DbfName()) + " is at EOF." + " [REPLACE]");
     return;
   }
+  t.before_rewrite.assign(t.record.begin(), t.record.end());
   BufferToRecord();
   PutDbfRecord(t, t.current);
   if (errors::ErrorCode != 0) return;

@@ -61,6 +61,10 @@ struct DbfFile {
   std::vector<FieldDef> fields;
   uint8_t state = kDbfClosed;
   std::vector<uint8_t> record;  // the raw record: record_length bytes
+  // The record's bytes as stored, set right before a rewrite: a rewrite cut
+  // short (a full disk) puts them back, so that no record is left part new
+  // and part old. Empty otherwise.
+  std::vector<uint8_t> before_rewrite;
   int32_t record_count = 0;
   int32_t current = 0;          // 0 while the table is empty
   bool eof = false;

@@ -1,0 +1,266 @@
+// Hostile tables as the program meets them: every malformed table of the
+// corpus opened as the settings table (the form), the version table (the
+// start-up), the product's area table and one of its directory tables (the
+// chooser). Each ends on the fatal-error screen with its code and message,
+// or, when the file is a valid table, is read whole and the run goes on;
+// none is written to.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "errors/errors.h"
+#include "forms/forms.h"
+#include "hostile_tables.h"
+#include "platform/keys.h"
+#include "scratch_dir.h"
+#include "table_support.h"
+#include "toolkit_fixture.h"
+
+namespace {
+
+namespace headless = platform::headless;
+namespace keys = platform::keys;
+using hostile::Role;
+using testing_support::ExitStatusOf;
+using testing_support::Row;
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The file each role opens, as the program names it.
+const char* FileOf(Role role) {
+  switch (role) {
+    case Role::kSettings: return "CTL\\_GSET.DBF";
+    case Role::kVersion: return "CTL\\_VER.DBF";
+    case Role::kArea: return "CTL\\_ANAMES.DBF";
+    default: return "AREAS\\UTILS.DBF";
+  }
+}
+
+std::string HostName(const std::string& dos) {
+  std::string host = dos;
+  for (char& c : host)
+    if (c == '\\') c = '/';
+  return host;
+}
+
+uint16_t BufferSizeOf(Role role) {
+  switch (role) {
+    case Role::kSettings: return sizeof(app::SettingsRecord);
+    case Role::kVersion: return sizeof(app::VersionRecord);
+    case Role::kArea: return sizeof(app::AreaRecord);
+    default: return sizeof(app::DirectoryRecord);
+  }
+}
+
+// The record buffer size a table's fields ask for.
+std::size_t ExpectedSize(const std::vector<hostile::Field>& fields) {
+  std::size_t size = 1;
+  for (const hostile::Field& f : fields) {
+    switch (f.type) {
+      case 'C': size += f.width + 1u; break;
+      case 'D': size += f.width + 3u; break;
+      case 'L': size += 1; break;
+      case 'N': case 'F': size += f.decimals > 0 ? 6 : 4; break;
+      default: size += 4; break;
+    }
+  }
+  return size;
+}
+
+// The report's message for the code a case ends with in a role.
+std::string ExpectedMessage(uint16_t code, Role role, const hostile::Table& t) {
+  const std::string path = platform::FullPath(FileOf(role));
+  switch (code) {
+    case 100: return "Error reading " + path;
+    case 210: return path + " is not a dBASE database.";
+    case 211:
+      return "Field: " + t.fields[0].name.substr(0, 10) + " [" + std::string(1, t.fields[0].type) + "] in " +
+             path + " is not a valid field type.";
+    case 213: return "File:  " + path + "  [GetDbfRecord]";
+    case 216:
+      return "Database record/buffer size mismatch: " + path + " [USE]\n\rRecord Size=" +
+             std::to_string(ExpectedSize(t.fields)) + ", Buffer Size=" + std::to_string(BufferSizeOf(role));
+    default: return "?";
+  }
+}
+
+// The rows a message takes on the fatal-error screen: its lines without
+// carriage returns, each wrapped at 80 columns.
+std::vector<std::string> MessageRows(const std::string& message) {
+  std::vector<std::string> lines(1), rows;
+  for (char ch : message) {
+    if (ch == '\n')
+      lines.emplace_back();
+    else if (ch != '\r')
+      lines.back() += ch;
+  }
+  for (const std::string& line : lines)
+    for (std::size_t at = 0; at == 0 || at < line.size(); at += 80) rows.push_back(line.substr(at, 80));
+  for (std::string& row : rows) row = row.substr(0, row.find_last_not_of(' ') + 1);
+  return rows;
+}
+
+void ExpectFatalScreen(uint16_t code, const std::string& message) {
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Row(2), "Program halted.");
+  std::string number = std::to_string(code);
+  EXPECT_EQ(Row(3), "Error # " + std::string(3 - number.size(), ' ') + number + " (" +
+                        errors::StandardMessage(code) + ")");
+  std::vector<std::string> rows = MessageRows(message);
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(Row(4 + static_cast<int>(i)), rows[i]);
+  EXPECT_EQ(Row(4 + static_cast<int>(rows.size())), std::string(80, '-'));
+}
+
+class HostileTables : public testing_support::ProgramLayers {
+ protected:
+  void SetUp() override {
+    testing_support::ProgramLayers::SetUp();
+    errors::MouseUse = false;
+  }
+  static void Key(uint8_t ascii) {
+    headless::PushWait(1);
+    headless::PushKey(ascii);
+  }
+  // The files the role's run needs besides the hostile one, then the run.
+  int Run(Role role) {
+    std::filesystem::create_directories("CTL");
+    std::filesystem::create_directories("AREAS");
+    switch (role) {
+      case Role::kSettings:
+        return ExitStatusOf([] {
+          forms::EscapeOn();
+          Key(keys::kEsc);  // the save prompt
+          Key('n');         // and nothing written
+          app::EditConfiguration();
+        });
+      case Role::kVersion:
+        return ExitStatusOf([] { app::LoadAndInitialize(); });
+      case Role::kArea:
+      case Role::kDirectory:
+        std::ofstream("KORADMIN.EXE");
+        if (role == Role::kArea)
+          WriteFile("AREAS/UTILS.DBF", hostile::Bytes(hostile::Plain(Role::kDirectory)));
+        else
+          WriteFile("CTL/_ANAMES.DBF", hostile::Bytes(hostile::Plain(Role::kArea)));
+        return ExitStatusOf([] {
+          Key(keys::kEnter);  // the area
+          Key(keys::kEnter);  // its directory
+          app::ChooseRequestDir();
+        });
+    }
+    return -1;
+  }
+  // What a run that read the table whole shows of it.
+  static void ExpectReadWhole(Role role) {
+    EXPECT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+    EXPECT_EQ(headless::ScriptLeft(), 0u);
+    switch (role) {
+      case Role::kSettings:
+        EXPECT_EQ(app::settings_record.progpath.Str(), "C:\\PROD\\" + std::string(37, ' '));
+        EXPECT_EQ(app::settings_record.offlinedrv.Str(), "D");
+        break;
+      case Role::kVersion:
+        EXPECT_DOUBLE_EQ(app::version_record.num.ToDouble(), 1.5);
+        break;
+      default:
+        EXPECT_EQ(app::settings_record.reqdfile.Str(), "UTILS.LS");
+        EXPECT_EQ(app::settings_record.reqdname.Str(), "DATA1       ");
+        EXPECT_EQ(app::settings_record.reqpath.Str(), "D:\\FILES\\UTILS\\" + std::string(30, ' '));
+        break;
+    }
+  }
+  testing_support::ScratchDir scratch_;
+};
+
+TEST_F(HostileTables, EachEndsWithItsReportOrIsReadWhole) {
+  for (const hostile::Case& c : hostile::Cases()) {
+    for (std::size_t r = 0; r < 4; ++r) {
+      const Role role = hostile::kRoles[r];
+      SCOPED_TRACE(std::string(c.name) + " as the " + hostile::RoleName(role) + " table");
+      std::filesystem::current_path("/");
+      std::filesystem::remove_all(scratch_.Path());
+      std::filesystem::create_directory(scratch_.Path());
+      std::filesystem::current_path(scratch_.Path());
+      headless::Start();
+      app::StartLayers();
+      errors::MouseUse = false;
+
+      const hostile::Table t = c.make(role);
+      const std::vector<uint8_t> bytes = hostile::Bytes(t);
+      const std::string file = HostName(FileOf(role));
+      std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+      WriteFile(file, bytes);
+      const int status = Run(role);
+      const uint16_t code = c.code[r];
+      if (code == 0) {
+        EXPECT_EQ(status, -1);
+        ExpectReadWhole(role);
+      } else {
+        EXPECT_EQ(status, code);
+        ExpectFatalScreen(code, ExpectedMessage(code, role, t));
+      }
+      // Only read: the file is as it was, and no table is left open.
+      EXPECT_EQ(testing_support::ReadBytes(file), bytes);
+      for (uint8_t area = 1; area <= 33; ++area) {
+        table::Select(area);
+        EXPECT_EQ(table::DbfName(), "") << "area " << int{area};
+      }
+    }
+  }
+}
+
+// A date field of any width is read from its own bytes only, shown in the
+// date style cut to its member, and written back within its width.
+TEST_F(HostileTables, DateFieldsOfEveryWidthStayInTheirBytes) {
+  for (uint8_t width : {0, 1, 4, 7, 8, 9, 12}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    hostile::Table t;
+    t.fields = {{"STAMP", 'D', width}, {"AFTER", 'C', 3}};
+    std::vector<uint8_t> bytes = hostile::Bytes(t);
+    // The record: the flag, the date's bytes, "AFT" as the next field.
+    const std::size_t record = 32 * 3 + 1;
+    const std::string stored = std::string("20260115    ").substr(0, width);
+    std::copy(stored.begin(), stored.end(), bytes.begin() + record + 1);
+    std::copy_n("AFT", 3, bytes.begin() + record + 1 + width);
+    WriteFile("D.DBF", bytes);
+    std::vector<uint8_t> buffer(1 + (width + 3u) + 4u, 0xEE);
+    table::USE("D.DBF", buffer.data(), static_cast<uint16_t>(buffer.size()));
+    ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+    // Style 0: MM/DD/YY from the stored YYYYMMDD (blank beyond the bytes).
+    std::string shown = width == 0 ? "  /  /  " : std::string("01/15/26");
+    if (width > 0 && width < 8) {
+      char s[8];
+      std::string padded = (stored + "        ").substr(0, 8);
+      const char text[8] = {padded[4], padded[5], '/', padded[6], padded[7], '/', padded[2], padded[3]};
+      std::copy_n(text, 8, s);
+      shown.assign(s, 8);
+    }
+    shown = shown.substr(0, width + 2u);
+    EXPECT_EQ(buffer[1], shown.size());
+    EXPECT_EQ(std::string(buffer.begin() + 2, buffer.begin() + 2 + static_cast<long>(shown.size())), shown);
+    EXPECT_EQ(std::string(buffer.begin() + 2 + width + 2, buffer.begin() + 2 + width + 2 + 4), std::string("\x03" "AFT"));
+    // A changed date is written into its own width; the next field stays.
+    const std::size_t capacity = width + 2u, n = capacity < 8 ? capacity : 8;
+    buffer[1] = static_cast<uint8_t>(n);
+    std::copy_n("12/31/26", n, buffer.begin() + 2);
+    table::Replace();
+    table::USE("", nullptr, 0);
+    ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+    std::vector<uint8_t> after = testing_support::ReadBytes("D.DBF");
+    ASSERT_EQ(after.size(), bytes.size());
+    EXPECT_EQ(std::string(after.begin() + record + 1 + width, after.begin() + record + 4 + width), "AFT");
+    if (capacity >= 8) {
+      EXPECT_EQ(std::string(after.begin() + record + 1, after.begin() + record + 1 + width),
+                std::string("20261231    ").substr(0, width));
+    }
+  }
+}
+
+}  // namespace
