@@ -82,15 +82,18 @@ start_emulator() {
   write_session_script
   "$@" >"$WORK/emulator.log" 2>&1 &
   EMULATOR_PID=$!
-  WINDOW=$(timeout "$DEADLINE_SECONDS" xdotool search --sync --name "^$TITLE\$" | head -n 1) ||
+  WINDOW=$(timeout "$DEADLINE_SECONDS" xdotool search --sync --onlyvisible --name "^$TITLE\$" | head -n 1) ||
     fail "no window titled $TITLE"
-  xdotool windowfocus --sync "$WINDOW"
+  # The window may be found a moment before it can take the focus.
+  wait_until "the keyboard's focus on the window" focus_window
   wait_until "rqcfg to start" test -s "$WORK/rqcfg.pid"
   RQCFG_PID=$(cat "$WORK/rqcfg.pid")
   cell_geometry
   settle 0 || fail "rqcfg never waited for a key at start"
 }
 TITLE="rqcfg-emulator-$$"
+
+focus_window() { timeout 10 xdotool windowfocus --sync "$WINDOW" 2>/dev/null; }
 
 # The cell size from the window's size: 80x25 cells inside an equal border
 # on every side (the tests turn scroll bars off).
