@@ -16,9 +16,11 @@ ensure_packages() {
 }
 
 # Everything the build, the tests and the fuzzer need (man-db renders the
-# manual page in the packaging test).
+# manual page in the packaging test; the terminal emulators, the virtual X
+# display and xdotool run the emulator sessions).
 TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
-               libgtest-dev libbenchmark-dev tmux python3 shapelib python3-dbfread man-db)
+               libgtest-dev libbenchmark-dev tmux python3 shapelib python3-dbfread man-db
+               xvfb xterm rxvt-unicode pterm xdotool)
 # What scripts/bench needs: the build, Google Benchmark, and for the
 # whole-program figures the peer measured against (dialog) and GNU time.
 BENCH_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libbenchmark-dev python3 dialog time)

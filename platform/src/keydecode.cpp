@@ -299,6 +299,33 @@ std::size_t SequenceEnd(std::string_view s, std::size_t start) {
   return i;
 }
 
+std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out);
+
+// A key with Alt added: the Alt column of a named key, Alt-Enter for Enter.
+DecodedInput WithAlt(DecodedInput in) {
+  if (in.mouse) return in;
+  in.shift |= kShiftAlt;
+  if (in.ascii == 13) return Extended(keys::kAltEnter, in.shift);
+  for (const auto& row : kScan)
+    if (in.scan != 0 && (in.scan == row[0] || in.scan == row[1] || in.scan == row[2])) in.scan = row[3];
+  return in;
+}
+
+// Esc Esc: rxvt and PuTTY send Alt with a cursor, editing or function key
+// as Esc and the key's own sequence ("Esc Esc [ A" is Alt-Up), written at
+// once. Otherwise the first Esc is the Esc key.
+std::size_t MetaSequence(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
+  if (s.size() < 3 || (s[2] != '[' && s[2] != 'O')) {
+    out.push_back(Ascii(keys::kEsc));
+    return 1;
+  }
+  std::vector<DecodedInput> inner;
+  std::size_t used = DecodeOne(d, s.substr(1), inner);
+  if (used == 0) return 0;
+  for (const DecodedInput& in : inner) out.push_back(WithAlt(in));
+  return 1 + used;
+}
+
 // Decodes the input at the start of s: the bytes used, 0 when incomplete.
 std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
   auto b = static_cast<uint8_t>(s[0]);
@@ -335,7 +362,7 @@ std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInpu
   }
   // Esc followed by a key: Alt with that key.
   switch (c) {
-    case keys::kEsc: out.push_back(Ascii(keys::kEsc)); return 1;
+    case keys::kEsc: return MetaSequence(d, s, out);
     case 9: out.push_back(Extended(keys::kShiftTab, kShiftLeft)); return 2;  // the Linux console's Shift-Tab
     case 13: out.push_back(Extended(keys::kAltEnter, kShiftAlt)); return 2;
     case 8: case 0x7F: out.push_back(Extended(keys::kAltBackspace, kShiftAlt)); return 2;
