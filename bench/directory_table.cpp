@@ -10,14 +10,6 @@
 namespace bench {
 namespace {
 
-table::FieldDef Def(const char* name, char type, uint8_t width) {
-  table::FieldDef f;
-  f.name = name;
-  f.type = type;
-  f.width = width;
-  return f;
-}
-
 // Deterministic, varied contents: words of several lengths, numbers of
 // every width the fields hold, some blank descriptions.
 uint32_t seed = 12345;
@@ -64,14 +56,6 @@ std::vector<DirectoryRecord> MakeRecords() {
 const std::vector<DirectoryRecord>& Records() {
   static const std::vector<DirectoryRecord> records = MakeRecords();
   return records;
-}
-
-void CreateDirectoryTable(const char* name) {
-  table::FieldDef defs[] = {Def("DIRNUM", 'N', 5),   Def("FILES", 'N', 6),
-                            Def("DISKNAME", 'C', 12), Def("DIRPATH", 'C', 45),
-                            Def("DIRDESC", 'C', 45),  Def("FILENAME", 'C', 12)};
-  table::DbfFile dbf;
-  table::CreateDbf(dbf, name, 6, defs);
 }
 
 bool WriteDirectoryTable(const char* name) {

@@ -17,17 +17,6 @@
 
 namespace {
 
-#pragma pack(push, 1)
-// The area table's record: the area name first (267 bytes in all).
-struct AreaRecord {
-  uint8_t deleted;
-  table::ShortString<8> name;
-  int32_t number;
-  table::ShortString<252> description;
-};
-#pragma pack(pop)
-static_assert(sizeof(AreaRecord) == 267);
-
 bool Failed(const char* what) {
   if (errors::ErrorCode == 0) return false;
   std::fprintf(stderr, "make_facility: %s: error %u: %s\n", what, errors::ErrorCode,
@@ -35,19 +24,9 @@ bool Failed(const char* what) {
   return true;
 }
 
-table::FieldDef Def(const char* name, char type, uint8_t width) {
-  table::FieldDef f;
-  f.name = name;
-  f.type = type;
-  f.width = width;
-  return f;
-}
-
 bool MakeAreaTable() {
-  table::FieldDef defs[] = {Def("AREANAME", 'C', 8), Def("AREANUM", 'N', 5), Def("AREADESC", 'C', 252)};
-  table::DbfFile dbf;
-  table::CreateDbf(dbf, "CTL\\_ANAMES.DBF", 3, defs);
-  AreaRecord record;
+  testing_support::CreateAreaTable("CTL\\_ANAMES.DBF");
+  testing_support::AreaRow record;
   table::USE("CTL\\_ANAMES.DBF", &record, sizeof record);
   table::ClearRecord();
   record.name = "BIG";

@@ -149,14 +149,8 @@ class Mouse {
 
  private:
   void Report(uint16_t buttons, int col, int row) {
-    uint16_t mask = 1;  // moved
-    for (int b = 0; b < 3; ++b) {
-      uint16_t bit = static_cast<uint16_t>(1 << b);
-      if ((buttons & bit) && !(held_ & bit)) mask |= static_cast<uint16_t>(2 << (2 * b));
-      if (!(buttons & bit) && (held_ & bit)) mask |= static_cast<uint16_t>(4 << (2 * b));
-    }
+    testing_support::PushButtonsReport(held_, buttons, col, row);
     held_ = buttons;
-    headless::PushMouseReport(mask, buttons, (col - 1) * 8, (row - 1) * 8);
   }
   uint16_t held_ = 0;
 };

@@ -52,6 +52,24 @@ inline table::FieldDef ProductField(const char* name, char type, uint8_t width) 
   return f;
 }
 
+// An empty area table: AREANAME C 8, AREANUM N 5, AREADESC C 252.
+inline void CreateAreaTable(const std::string& file) {
+  table::FieldDef defs[] = {ProductField("AREANAME", 'C', 8), ProductField("AREANUM", 'N', 5),
+                            ProductField("AREADESC", 'C', 252)};
+  table::DbfFile dbf;
+  table::CreateDbf(dbf, file, 3, defs);
+}
+
+// An empty directory table: DIRNUM N 5, FILES N 6, DISKNAME C 12,
+// DIRPATH C 45, DIRDESC C 45, FILENAME C 12.
+inline void CreateDirectoryTable(const std::string& file) {
+  table::FieldDef defs[] = {ProductField("DIRNUM", 'N', 5),    ProductField("FILES", 'N', 6),
+                            ProductField("DISKNAME", 'C', 12), ProductField("DIRPATH", 'C', 45),
+                            ProductField("DIRDESC", 'C', 45),  ProductField("FILENAME", 'C', 12)};
+  table::DbfFile dbf;
+  table::CreateDbf(dbf, file, 6, defs);
+}
+
 // Makes the product under prefix ("" or a directory ending in "\\" or "/"),
 // leaving files that exist already alone when keep_existing is set. Uses
 // free work areas and selects the current one again; false after a report.
@@ -67,12 +85,9 @@ inline bool MakeProduct(const std::string& prefix, const std::vector<ProductArea
   }
   const uint8_t previous = table::CurrentArea();
   table::Select(0);
-  table::DbfFile dbf;
   const std::string area_table = prefix + "CTL\\_ANAMES.DBF";
   if (!(keep_existing && platform::FileExists(area_table))) {
-    table::FieldDef defs[] = {ProductField("AREANAME", 'C', 8), ProductField("AREANUM", 'N', 5),
-                              ProductField("AREADESC", 'C', 252)};
-    table::CreateDbf(dbf, area_table, 3, defs);
+    CreateAreaTable(area_table);
     AreaRow area;
     table::USE(area_table, &area, sizeof area);
     int32_t number = 0;
@@ -89,10 +104,7 @@ inline bool MakeProduct(const std::string& prefix, const std::vector<ProductArea
   for (const ProductArea& a : areas) {
     const std::string file = prefix + "AREAS\\" + a.name.substr(0, a.name.find(' ')) + ".DBF";
     if (failed() || (keep_existing && platform::FileExists(file))) continue;
-    table::FieldDef defs[] = {ProductField("DIRNUM", 'N', 5),    ProductField("FILES", 'N', 6),
-                              ProductField("DISKNAME", 'C', 12), ProductField("DIRPATH", 'C', 45),
-                              ProductField("DIRDESC", 'C', 45),  ProductField("FILENAME", 'C', 12)};
-    table::CreateDbf(dbf, file, 6, defs);
+    CreateDirectoryTable(file);
     DirectoryRow row;
     table::USE(file, &row, sizeof row);
     int32_t number = 0;

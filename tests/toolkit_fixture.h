@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app/app.h"
@@ -68,6 +69,18 @@ int ExitStatusOf(F&& f) {
 inline std::string Row(int row) {
   std::string text = platform::headless::RowText(row);
   return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// A driver report on a cell (from 1) for the buttons now held, after
+// held: the moved bit, and a pressed or released bit per button that changed.
+inline void PushButtonsReport(uint16_t held, uint16_t buttons, int col, int row) {
+  uint16_t mask = 1;  // moved
+  for (int b = 0; b < 3; ++b) {
+    uint16_t bit = static_cast<uint16_t>(1 << b);
+    if ((buttons & bit) && !(held & bit)) mask |= static_cast<uint16_t>(2 << (2 * b));
+    if (!(buttons & bit) && (held & bit)) mask |= static_cast<uint16_t>(4 << (2 * b));
+  }
+  platform::headless::PushMouseReport(mask, buttons, (col - 1) * 8, (row - 1) * 8);
 }
 
 inline std::string Repeat(int n, unsigned char ch) { return std::string(static_cast<std::size_t>(n), static_cast<char>(ch)); }
