@@ -282,15 +282,22 @@ TEST_F(Form, F2InEveryFieldChoosesAndTheFormGoesOn) {
 TEST_F(Form, NoRequestDirectoryMeansNothingIsSavedAndTheFormComesBack) {
   // No product here: the chooser can only show its error, then the form says
   // nothing was saved and is read again from field 1.
+  // While the chooser that YES runs shows its error, F2 is no hot key and
+  // its hint is gone; back on the form both are there again.
   const auto before = ReadBytes("CTL/_GSET.DBF");
+  static std::string hint_in_chooser, hint_on_form;
   Type("\r");
   Leave('y');
+  headless::PushCall([] { hint_in_chooser = headless::RowText(25).substr(49, 29); });
   headless::PushKey(keys::kEnter);  // OK on the chooser's error
   headless::PushCall(TakeScreen);
   headless::PushKey(keys::kEnter);  // OK on "nothing was saved"
+  headless::PushCall([] { hint_on_form = headless::RowText(25).substr(49, 29); });
   Type("x");                        // field 1 again
   Leave('n');
   app::EditConfiguration();
+  EXPECT_EQ(hint_in_chooser, std::string(29, ' '));
+  EXPECT_EQ(hint_on_form, " F2=Choose Request Directory ");
   EXPECT_NE(screen.find("No request directory chosen - nothing was saved."), std::string::npos)
       << screen;
   EXPECT_NE(screen.find("\xB5 ERROR \xC6"), std::string::npos);

@@ -90,15 +90,20 @@ void EditConfiguration() {
       forms::ReadGets();
       AskToSave(kFormFields);
     }
+    forms::SetKey(platform::keys::kF2, nullptr);
+    ClearF2Hint();
     if (forms::LastKey != platform::keys::kEnter) break;
     // YES: the settings are written only with a request directory chosen.
     // When the chooser ends without one, the operator is told so and the
-    // form is read again, so that a wrong product path can be put right.
+    // form is read again, F2 and its hint back, so that a wrong product
+    // path can be put right.
     if (errors::RTrim(errors::LTrim(settings_record.reqdfile.Str())).empty()) {
       ChooseRequestDir();
       if (errors::RTrim(errors::LTrim(settings_record.reqdfile.Str())).empty()) {
         ui::SetMessageTitle(17, 130, "\xB5 ERROR \xC6");
         ui::MessageBox(";No request directory chosen - nothing was saved.CENTERTEXT", "BUTTONS=OK");
+        ShowF2Hint();
+        forms::SetKey(platform::keys::kF2, ChooseRequestDir);
         FormDone = false;
         forms::SGNextField = 1;
         forms::LastKey = 0;
@@ -107,8 +112,6 @@ void EditConfiguration() {
     }
     break;
   }
-  forms::SetKey(platform::keys::kF2, nullptr);
-  ClearF2Hint();
   if (forms::LastKey == platform::keys::kEnter) WriteSettings();
   table::USE("", nullptr, 0);
 }
