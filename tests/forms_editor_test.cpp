@@ -347,7 +347,8 @@ TEST_F(Editor, Times) {
       {5, nullptr, "75:00", false, nullptr}, {5, "H", "75:00", true, "75:00"},
       {5, nullptr, "59:59", true, "59:59"},  {5, nullptr, "12:60", false, nullptr},
       {5, nullptr, "1 : 5", true, "10:05"},  {8, nullptr, "99:59:59", true, "99:59:59"},
-      {8, nullptr, "23:60:00", false, nullptr}, {8, nullptr, "  :  :  ", true, "  :  :  "},
+      {8, nullptr, "23:60:00", false, nullptr}, {8, nullptr, "  :  :  ", true, "00:00:00"},
+      {5, "H", "  :  ", true, "00:00"},
   };
   for (const Check& c : checks) {
     SCOPED_TRACE(c.text);

@@ -304,11 +304,18 @@ TEST_F(GetTable, RefusedTypesAndVariables) {
 
 TEST_F(GetTable, ShortHeapRefusesTheGet) {
   errors::TrapErrors = false;
-  headless::SetLargestFreeBlock(sizeof(forms::GetEntry));
+  // An entry takes 73 bytes: a block of that size is not enough, one more is.
+  headless::SetLargestFreeBlock(73);
   forms::SayGet(20, 7, "", text_, forms::kString, 5, 0);
   EXPECT_EQ(errors::ErrorCode, 217);
   EXPECT_EQ(errors::ErrorMessage, "[SayGet]");
   EXPECT_EQ(forms::GetCount(), 0);
+  headless::SetLargestFreeBlock(74);
+  errors::ErrorCode = 0;
+  forms::SayGet(20, 7, "", text_, forms::kString, 5, 0);
+  EXPECT_EQ(errors::ErrorCode, 0);
+  EXPECT_EQ(forms::GetCount(), 1);
+  forms::ClearGets();
   headless::SetLargestFreeBlock(1 << 20);
   forms::SayGet(20, 7, "", text_, forms::kString, 5, 0);
   headless::SetLargestFreeBlock(4);

@@ -182,4 +182,52 @@ TEST_F(FullDisk, TheSaveEndsWith101AndTheTableStaysWhole) {
   }
 }
 
+// Two tables with a record appended to each when the program ends, and the
+// disk full as the first one's end-of-file byte is written: the program
+// ends with 101 on that table, and the second table is still closed with
+// its count and its end-of-file byte.
+TEST_F(FullDisk, EveryTableIsClosedWhenOneCloseFails) {
+  constexpr std::size_t kWide = 65 + 101, kNarrow = 65 + 2;  // headers, then one record each
+  pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    int status = ExitStatusOf([] {
+      headless::Start();
+      app::StartLayers();
+      table::FieldDef wide[] = {testing_support::Def("TEXT", 'C', 100)};
+      table::FieldDef narrow[] = {testing_support::Def("FLAG", 'C', 1)};
+      table::DbfFile dbf;
+      table::CreateDbf(dbf, "WIDE.DBF", 1, wide);
+      table::CreateDbf(dbf, "NARROW.DBF", 1, narrow);
+      static struct {
+        uint8_t deleted;
+        table::ShortString<100> text;
+      } wide_record;
+      static struct {
+        uint8_t deleted;
+        table::ShortString<1> flag;
+      } narrow_record;
+      table::Select(1);
+      table::USE("WIDE.DBF", &wide_record, sizeof wide_record);
+      table::Append();
+      table::Select(2);
+      table::USE("NARROW.DBF", &narrow_record, sizeof narrow_record);
+      table::Append();
+      rlimit rl{kWide, kWide};  // the wide record fits, its end-of-file byte does not
+      setrlimit(RLIMIT_FSIZE, &rl);
+      platform::Exit(0);
+    });
+    _exit(status & 0xFF);
+  }
+  int wstatus = 0;
+  waitpid(child, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 101);
+  std::vector<uint8_t> narrow = ReadBytes("NARROW.DBF");
+  ASSERT_EQ(narrow.size(), kNarrow + 1);
+  EXPECT_EQ(narrow[4], 1);
+  EXPECT_EQ(narrow[kNarrow], 0x1A);
+  EXPECT_EQ(ReadBytes("WIDE.DBF").size(), kWide);
+}
+
 }  // namespace

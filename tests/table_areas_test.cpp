@@ -187,6 +187,20 @@ TEST_F(AreasTest, UseNormalisesTheStatementAndNamesTheTableByItsFullPath) {
   table::USE("N2 ALIAS ABCDEFGHIJ", nullptr, 0);
   ExpectError(220, "Alias name \"ABCDEFGHIJ\" already in use. [USE]");
 
+  // Only the last dot starts the extension: X.1.DBF and X.2.DBF are the
+  // aliases X.1 and X.2, so both open.
+  MakeNames("X.1.DBF", 1);
+  MakeNames("X.2.DBF", 1);
+  table::Select(5);
+  table::USE("X.1.DBF", nullptr, 0);
+  ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  table::Select(6);
+  table::USE("X.2.DBF", nullptr, 0);
+  EXPECT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  table::Select(7);
+  table::USE("N2 ALIAS X.2", nullptr, 0);
+  ExpectError(220, "Alias name \"X.2\" already in use. [USE]");
+
   // Closing an empty area is nothing.
   table::USE("", nullptr, 0);
   EXPECT_EQ(errors::ErrorCode, 0);

@@ -441,8 +441,8 @@ bool ValidDate(const GetEntry& get, const EditRules& rules, std::string& buffer)
   return true;
 }
 
+// Blanks count as zeros, so a blank time is midnight.
 bool ValidTime(const GetEntry& get, std::string& buffer) {
-  if (IsBlankField(get, buffer)) return true;
   for (std::size_t i = 0; i < buffer.size(); ++i)
     if (buffer[i] == ' ') buffer[i] = '0';
   auto pair_ok = [&](int at) {

@@ -24,6 +24,11 @@ namespace {
 constexpr uint8_t kFirstHotKey = 59;
 constexpr uint8_t kLastHotKey = 113;
 constexpr std::size_t kLevelBlock = 512;  // a level's table of 128 entry references
+// A get entry's size on the heap the free-memory figure speaks of: its two
+// text references, the variable and the two routines as 4-byte references,
+// the short strings of the delimiters (2 bytes) and the range (15 bytes each),
+// the rest bytes and two 16-bit numbers; the host's own entry is larger.
+constexpr std::size_t kEntryBlock = 73;
 
 struct Level {
   bool open = false;
@@ -262,7 +267,7 @@ void SayGet(int col, int row, const std::string& prompt, VarRef variable, uint8_
   if (ui::RowFirst) ui::FromRowFirst(col, row, col, row);
   std::string text = errors::Cut(prompt);
   std::size_t template_size = type == kDate ? (Century ? 11 : 9) : std::size_t{width} + 1;
-  if (platform::LargestFreeBlock() <= sizeof(GetEntry) ||
+  if (platform::LargestFreeBlock() <= kEntryBlock ||
       platform::LargestFreeBlock() < text.size() + 1 ||
       ((type == kDate || type == kTime || type == kReal) &&
        platform::LargestFreeBlock() < template_size)) {

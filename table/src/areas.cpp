@@ -35,7 +35,7 @@ std::string Normalise(const std::string& statement) {
 std::string BaseAlias(const std::string& file_name) {
   std::size_t start = file_name.find_last_of("\\/:");
   std::string base = start == std::string::npos ? file_name : file_name.substr(start + 1);
-  std::size_t dot = base.find('.');
+  std::size_t dot = base.rfind('.');
   if (dot != std::string::npos) base.resize(dot);
   return base.substr(0, 10);
 }
@@ -192,12 +192,27 @@ std::string DbfName() {
   return work ? work->table.file_name : std::string();
 }
 
+// Every area is closed even when one of them fails (a full disk at the end
+// of the program must not leave the other tables with stale headers); the
+// first failure is reported once all are closed.
 void CloseAllAreas() {
+  const bool trap = errors::TrapErrors;
+  errors::TrapErrors = false;
+  uint16_t first_code = 0;
+  std::string first_message;
   for (uint8_t a = 1; a <= kWorkAreas; ++a) {
     current_area = a;
+    errors::ErrorCode = 0;
     CloseArea(a);
+    if (errors::ErrorCode != 0 && first_code == 0) {
+      first_code = errors::ErrorCode;
+      first_message = errors::ErrorMessage;
+    }
   }
   current_area = 1;
+  errors::TrapErrors = trap;
+  errors::ErrorCode = 0;
+  if (first_code != 0) errors::RaiseError(first_code, first_message);
 }
 
 bool RequireTable(const std::string& label) {
