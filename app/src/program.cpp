@@ -53,9 +53,10 @@ std::string Separator() { return FrameLine(199, 196, 197, 182); }
 
 void BannerOpening() {
   platform::SetConsoleAttr(7);
-  platform::MouseHidePointer();
+  // The pointer hidden during the clear; no mouse call without a driver.
+  if (errors::MousePresent) platform::MouseHidePointer();
   platform::ConsoleClear();
-  platform::MouseShowPointer();
+  if (errors::MousePresent) platform::MouseShowPointer();
   platform::SetConsoleAttr(31);
   platform::ConsoleWriteLn();
   WriteBannerLine(FrameLine(201, 205, 209, 187));
