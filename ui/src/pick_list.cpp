@@ -175,19 +175,19 @@ bool StartsWith(Dialogue& d, int row, uint8_t key) {
 }
 
 // The next row after the bar whose text starts with the key, over the end
-// to the top; the bar stays when none does. A key typed before the search
-// found its row stops it where it is and is thrown away with any others
-// waiting.
+// to the top; the bar stays when none does. Keys waiting when the pass down
+// from the bar ends (on a match, on the last row, or because a key came)
+// stop the search where the bar is and are thrown away; only without them
+// does it go on from the top.
 void LetterSearch(Dialogue& d, uint8_t key) {
   if (d.current == d.last) Home(d);
   int starting = d.current;
-  bool typed = false;
   bool found = false;
   do {
     Down(d);
     found = StartsWith(d, d.current, key);
-  } while (d.current != d.last && !found && !(typed = platform::KeyPressed()));
-  if (typed) {
+  } while (d.current != d.last && !found && !platform::KeyPressed());
+  if (platform::KeyPressed()) {
     while (platform::KeyPressed()) platform::ReadKey();
     return;
   }
