@@ -436,6 +436,27 @@ TEST_F(PickListTest, HeldButtonsScroll) {
          m.Release(30, 24);
        },
        22},
+      // A key typed while the button is held waits for the end of the
+      // scrolling: the Up after it takes the bar back one row.
+      {"a key typed meanwhile does not stop it",
+       [](dialog_support::Mouse& m) {
+         m.Press(77, 22);
+         headless::PushWait(10);
+         headless::PushExtendedKey(keys::kUp);
+         headless::PushWait(30);
+         m.Release(77, 22);
+       },
+       20},
+      {"a key typed just before the release",
+       [](dialog_support::Mouse& m) {
+         m.Press(77, 22);
+         headless::PushWait(40);
+         headless::BeginRead();
+         headless::PushExtendedKey(keys::kUp);
+         m.Release(77, 22);
+         headless::EndRead();
+       },
+       20},
       {"a press below the window alone does nothing",
        [](dialog_support::Mouse& m) {
          m.Press(30, 24);
