@@ -220,7 +220,10 @@ TEST_F(MessageBoxTest, TimeOutFiresAndWaitsPastMidnight) {
       {"fires after midnight", "Busy TIMEOUT=1", "", kDay - 10, -1, 0, 8},
       {"not early across midnight", "Busy TIMEOUT=1", "", kDay - 10, 15, 'K', 5},
       {"buttons across midnight", "Busy TIMEOUT=1", "BUTTONS=OK", kDay - 10, 15, 'O', 5},
-      {"six digits at most, 65535 s at most", "Busy TIMEOUT=9999999", "", kDay - 10, 400000, 'K', 400000 - 10},
+      // 999999 s taken modulo 65536: 16959 s, 308653 ticks.
+      {"six digits at most, a 16-bit number", "Busy TIMEOUT=9999999", "", kDay - 10, -1, 0, 308653 - 10},
+      {"65536 s wraps to none", "Busy TIMEOUT=65536", "", 100, -1, 0, 100},
+      {"65537 s wraps to one", "Busy TIMEOUT=65537", "", 100, -1, 0, 118},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,6 +238,12 @@ TEST_F(MessageBoxTest, TimeOutFiresAndWaitsPastMidnight) {
     EXPECT_EQ(platform::Ticks(), c.end_tick);
     dialog_support::ExpectUnchanged(before);
   }
+}
+
+TEST_F(MessageBoxTest, TimeOutTakesSixDigits) {
+  // "TIMEOUT=" and the six digits taken go; a seventh stays in the text.
+  ui::MessageBox("Wait TIMEOUT=1234567", std::string(1, '\0'));
+  EXPECT_EQ(headless::RowText(11).substr(35, 10), "\xBA Wait 7 \xBA");
 }
 
 TEST_F(MessageBoxTest, TimeOutWithoutDigitsIsText) {

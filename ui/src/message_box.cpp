@@ -114,7 +114,8 @@ void TakeKeywords(std::string& message, bool& centred, TimeOut& time_out) {
   if (digits == 0) return;  // shown as text
   message.erase(at, 8 + digits);
   time_out.on = true;
-  time_out.ticks = std::min<uint32_t>(seconds, 65535) * 182 / 10;
+  // The seconds are a 16-bit number: more than 65535 goes round.
+  time_out.ticks = (seconds % 65536) * 182 / 10;
 }
 
 std::vector<std::string> SplitLines(const std::string& message) {
