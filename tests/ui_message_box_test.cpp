@@ -373,12 +373,35 @@ TEST_F(MessageBoxTest, PressAnyKeyPrompts) {
   }
 }
 
+// The prompt is written again at each move, then turned one character to
+// the left for the next: the first move shows it as it was.
+std::vector<std::string> prompts_seen;
+void SeePrompt() { prompts_seen.push_back(headless::RowText(12).substr(31, 18)); }
+
+TEST_F(MessageBoxTest, TheMovingPromptIsWrittenThenTurned) {
+  prompts_seen.clear();
+  headless::SetTicks(1000);
+  headless::PushCall(SeePrompt);  // before any move
+  for (int move = 1; move <= 3; ++move) {
+    headless::PushWait(3);  // more than two ticks: one move
+    headless::PushCall(SeePrompt);
+  }
+  headless::PushKey('x');
+  EXPECT_EQ(ui::MessageBox("Done", "\3"), 'X');
+  const std::vector<std::string> expected = {" Press any key... ", " Press any key... ", "Press any key...  ",
+                                             "ress any key...  P"};
+  EXPECT_EQ(prompts_seen, expected);
+}
+
 TEST_F(MessageBoxTest, TheMovingPromptTurns) {
-  ShowWaiting("Done", "\3");
-  std::string shown = headless::RowText(12).substr(31, 18);
-  const std::string prompt = " Press any key... ";
-  EXPECT_NE(shown, prompt);
-  EXPECT_NE((prompt + prompt).find(shown), std::string::npos) << shown;
+  // Every third tick a move; the 20th writes the prompt turned 19 times,
+  // once round its 18 characters and one more.
+  prompts_seen.clear();
+  headless::PushWait(60);
+  headless::PushCall(SeePrompt);
+  headless::PushKey('x');
+  EXPECT_EQ(ui::MessageBox("Done", "\3"), 'X');
+  EXPECT_EQ(prompts_seen, std::vector<std::string>{"Press any key...  "});
 }
 
 TEST_F(MessageBoxTest, ColourCodesInALine) {

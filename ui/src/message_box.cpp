@@ -319,8 +319,9 @@ uint8_t KeyWait(const std::string& options, const TimeOut& time_out, int prompt_
     if (moving) {
       uint32_t now = platform::Ticks();
       if (now - last_move > 2 || now < last_move) {
-        std::rotate(prompt.begin(), prompt.begin() + 1, prompt.end());
+        // Written as it stands, then turned for the next move.
         SayAt(prompt_col, prompt_row, prompt);
+        std::rotate(prompt.begin(), prompt.begin() + 1, prompt.end());
         last_move = now;
       }
     }
