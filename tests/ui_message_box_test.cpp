@@ -194,6 +194,35 @@ TEST_F(MessageBoxTest, MouseAnswersTheSavePrompt) {
   }
 }
 
+TEST_F(MessageBoxTest, ButtonRegionsEndTwoColumnsBeforeTheButtonsColumnsOfTheBar) {
+  // A button takes " word" and three blanks of the bar on a colour display,
+  // two otherwise; its click region ends two columns before those do: on
+  // the blank after the word in colour (the shadow's column is outside), on
+  // the word's last letter in monochrome. A click outside every button
+  // leaves the Esc typed after it to answer.
+  struct Case {
+    bool colour;
+    int col;
+    uint8_t answer;
+  } cases[] = {
+      // Colour: " YES " 29-33, " NO " 36-39, " CANCEL " 42-49.
+      {true, 28, 27}, {true, 29, 'Y'}, {true, 33, 'Y'}, {true, 34, 27}, {true, 36, 'N'},
+      {true, 39, 'N'}, {true, 40, 27}, {true, 42, 'C'}, {true, 49, 'C'}, {true, 50, 27},
+      // Monochrome: " YES " 30-34, " NO " 36-39, " CANCEL " 41-48.
+      {false, 29, 27}, {false, 30, 'Y'}, {false, 33, 'Y'}, {false, 34, 27}, {false, 36, 'N'},
+      {false, 38, 'N'}, {false, 39, 27}, {false, 41, 'C'}, {false, 47, 'C'}, {false, 48, 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.colour ? "colour" : "monochrome") << ", column " << c.col);
+    Start(2);
+    ui::MessageColorDisplay = c.colour;
+    dialog_support::Mouse m;
+    m.Click(c.col, 14);
+    headless::PushKey(keys::kEsc);
+    EXPECT_EQ(ui::MessageBox(kSaveMessage, kSaveButtons), c.answer);
+  }
+}
+
 TEST_F(MessageBoxTest, WithoutAMouseDriverOnlyKeysAnswer) {
   Start(0);
   mouse_.Click(37, 14);

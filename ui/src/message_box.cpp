@@ -464,9 +464,12 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
   if (has_buttons) {
     for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
       DrawButton(bar, i, Look::kPlain);
-      int col = bar.col + buttons[static_cast<std::size_t>(i)].start - 1;
-      int text_width = static_cast<int>(buttons[static_cast<std::size_t>(i)].text.size());
-      AddMouseRegion(col, bar.row, col + text_width - 1, bar.row, static_cast<int16_t>(-(i + 1)),
+      const Button& b = buttons[static_cast<std::size_t>(i)];
+      int col = bar.col + b.start - 1;
+      // The region ends two columns before the button's columns of the bar
+      // do: on the blank after the word on a colour display, on the word's
+      // last letter otherwise.
+      AddMouseRegion(col, bar.row, col + b.bar_length - 3, bar.row, static_cast<int16_t>(-(i + 1)),
                      kLeftDown | kLeftReleased);
     }
     AddMouseRegion(left - 2, top, left + width + 1, bottom, kBoxRegion, kRightReleased);
