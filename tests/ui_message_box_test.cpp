@@ -194,6 +194,35 @@ TEST_F(MessageBoxTest, MouseAnswersTheSavePrompt) {
   }
 }
 
+TEST_F(MessageBoxTest, ButtonRegionsEndTwoColumnsBeforeTheButtonsColumnsOfTheBar) {
+  // A button takes " word" and three blanks of the bar on a colour display,
+  // two otherwise; its click region ends two columns before those do: on
+  // the blank after the word in colour (the shadow's column is outside), on
+  // the word's last letter in monochrome. A click outside every button
+  // leaves the Esc typed after it to answer.
+  struct Case {
+    bool colour;
+    int col;
+    uint8_t answer;
+  } cases[] = {
+      // Colour: " YES " 29-33, " NO " 36-39, " CANCEL " 42-49.
+      {true, 28, 27}, {true, 29, 'Y'}, {true, 33, 'Y'}, {true, 34, 27}, {true, 36, 'N'},
+      {true, 39, 'N'}, {true, 40, 27}, {true, 42, 'C'}, {true, 49, 'C'}, {true, 50, 27},
+      // Monochrome: " YES " 30-34, " NO " 36-39, " CANCEL " 41-48.
+      {false, 29, 27}, {false, 30, 'Y'}, {false, 33, 'Y'}, {false, 34, 27}, {false, 36, 'N'},
+      {false, 38, 'N'}, {false, 39, 27}, {false, 41, 'C'}, {false, 47, 'C'}, {false, 48, 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.colour ? "colour" : "monochrome") << ", column " << c.col);
+    Start(2);
+    ui::MessageColorDisplay = c.colour;
+    dialog_support::Mouse m;
+    m.Click(c.col, 14);
+    headless::PushKey(keys::kEsc);
+    EXPECT_EQ(ui::MessageBox(kSaveMessage, kSaveButtons), c.answer);
+  }
+}
+
 TEST_F(MessageBoxTest, WithoutAMouseDriverOnlyKeysAnswer) {
   Start(0);
   mouse_.Click(37, 14);
@@ -220,7 +249,10 @@ TEST_F(MessageBoxTest, TimeOutFiresAndWaitsPastMidnight) {
       {"fires after midnight", "Busy TIMEOUT=1", "", kDay - 10, -1, 0, 8},
       {"not early across midnight", "Busy TIMEOUT=1", "", kDay - 10, 15, 'K', 5},
       {"buttons across midnight", "Busy TIMEOUT=1", "BUTTONS=OK", kDay - 10, 15, 'O', 5},
-      {"six digits at most, 65535 s at most", "Busy TIMEOUT=9999999", "", kDay - 10, 400000, 'K', 400000 - 10},
+      // 999999 s taken modulo 65536: 16959 s, 308653 ticks.
+      {"six digits at most, a 16-bit number", "Busy TIMEOUT=9999999", "", kDay - 10, -1, 0, 308653 - 10},
+      {"65536 s wraps to none", "Busy TIMEOUT=65536", "", 100, -1, 0, 100},
+      {"65537 s wraps to one", "Busy TIMEOUT=65537", "", 100, -1, 0, 118},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,6 +267,12 @@ TEST_F(MessageBoxTest, TimeOutFiresAndWaitsPastMidnight) {
     EXPECT_EQ(platform::Ticks(), c.end_tick);
     dialog_support::ExpectUnchanged(before);
   }
+}
+
+TEST_F(MessageBoxTest, TimeOutTakesSixDigits) {
+  // "TIMEOUT=" and the six digits taken go; a seventh stays in the text.
+  ui::MessageBox("Wait TIMEOUT=1234567", std::string(1, '\0'));
+  EXPECT_EQ(headless::RowText(11).substr(35, 10), "\xBA Wait 7 \xBA");
 }
 
 TEST_F(MessageBoxTest, TimeOutWithoutDigitsIsText) {
@@ -364,12 +402,35 @@ TEST_F(MessageBoxTest, PressAnyKeyPrompts) {
   }
 }
 
+// The prompt is written again at each move, then turned one character to
+// the left for the next: the first move shows it as it was.
+std::vector<std::string> prompts_seen;
+void SeePrompt() { prompts_seen.push_back(headless::RowText(12).substr(31, 18)); }
+
+TEST_F(MessageBoxTest, TheMovingPromptIsWrittenThenTurned) {
+  prompts_seen.clear();
+  headless::SetTicks(1000);
+  headless::PushCall(SeePrompt);  // before any move
+  for (int move = 1; move <= 3; ++move) {
+    headless::PushWait(3);  // more than two ticks: one move
+    headless::PushCall(SeePrompt);
+  }
+  headless::PushKey('x');
+  EXPECT_EQ(ui::MessageBox("Done", "\3"), 'X');
+  const std::vector<std::string> expected = {" Press any key... ", " Press any key... ", "Press any key...  ",
+                                             "ress any key...  P"};
+  EXPECT_EQ(prompts_seen, expected);
+}
+
 TEST_F(MessageBoxTest, TheMovingPromptTurns) {
-  ShowWaiting("Done", "\3");
-  std::string shown = headless::RowText(12).substr(31, 18);
-  const std::string prompt = " Press any key... ";
-  EXPECT_NE(shown, prompt);
-  EXPECT_NE((prompt + prompt).find(shown), std::string::npos) << shown;
+  // Every third tick a move; the 20th writes the prompt turned 19 times,
+  // once round its 18 characters and one more.
+  prompts_seen.clear();
+  headless::PushWait(60);
+  headless::PushCall(SeePrompt);
+  headless::PushKey('x');
+  EXPECT_EQ(ui::MessageBox("Done", "\3"), 'X');
+  EXPECT_EQ(prompts_seen, std::vector<std::string>{"Press any key...  "});
 }
 
 TEST_F(MessageBoxTest, ColourCodesInALine) {

@@ -186,7 +186,9 @@ TEST_F(PickListTest, OneRow) {
   before = dialog_support::Capture();
   for (uint8_t scan : {keys::kUp, keys::kDown, keys::kPgUp, keys::kPgDn, keys::kEnd, keys::kHome})
     headless::PushExtendedKey(scan);
-  headless::PushKeys("R\r");
+  headless::PushKey('R');
+  headless::PushWait(1);  // an Enter typed during the search would be thrown away
+  headless::PushKey(keys::kEnter);
   EXPECT_EQ(ui::PickList(RowText, 1, 1, 1), 1);
   dialog_support::ExpectUnchanged(before);
 }
@@ -235,6 +237,34 @@ TEST_F(PickListTest, LetterSearch) {
   ui::PickLetterSearch = false;
   headless::PushKeys("S\r");  // no search, so the Enter is not thrown away
   EXPECT_EQ(ui::PickList(RowText, 1, 4, 1), 1);
+}
+
+TEST_F(PickListTest, KeysTypedAheadOfTheSearchAreThrownAway) {
+  // Whatever ends the pass down (a match, the last row, the key itself), a
+  // key waiting then stops the search where the bar is and goes unused; the
+  // search wraps to the top only when no key is waiting.
+  struct Case {
+    const char* name;
+    int start;
+    char key;
+    int32_t result;
+  } cases[] = {
+      {"a match", 1, 'S', 2},
+      {"the last row, not wrapped", 3, 'A', 4},
+      {"the key waiting", 1, 'Z', 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(0);
+    texts = {"Alpha", "Sierra", "Bravo", "Sigma"};
+    headless::PushKey(static_cast<uint8_t>(c.key));
+    headless::PushExtendedKey(keys::kDown);  // typed ahead
+    headless::PushExtendedKey(keys::kDown);
+    headless::PushWait(1);
+    headless::PushKey(keys::kEnter);
+    EXPECT_EQ(ui::PickList(RowText, 1, 4, c.start), c.result);
+    EXPECT_EQ(calls.back(), c.result);
+  }
 }
 
 TEST_F(PickListTest, ATypedKeyStopsTheSearch) {
@@ -406,6 +436,27 @@ TEST_F(PickListTest, HeldButtonsScroll) {
          m.Release(30, 24);
        },
        22},
+      // A key typed while the button is held waits for the end of the
+      // scrolling: the Up after it takes the bar back one row.
+      {"a key typed meanwhile does not stop it",
+       [](dialog_support::Mouse& m) {
+         m.Press(77, 22);
+         headless::PushWait(10);
+         headless::PushExtendedKey(keys::kUp);
+         headless::PushWait(30);
+         m.Release(77, 22);
+       },
+       20},
+      {"a key typed just before the release",
+       [](dialog_support::Mouse& m) {
+         m.Press(77, 22);
+         headless::PushWait(40);
+         headless::BeginRead();
+         headless::PushExtendedKey(keys::kUp);
+         m.Release(77, 22);
+         headless::EndRead();
+       },
+       20},
       {"a press below the window alone does nothing",
        [](dialog_support::Mouse& m) {
          m.Press(30, 24);

@@ -114,7 +114,8 @@ void TakeKeywords(std::string& message, bool& centred, TimeOut& time_out) {
   if (digits == 0) return;  // shown as text
   message.erase(at, 8 + digits);
   time_out.on = true;
-  time_out.ticks = std::min<uint32_t>(seconds, 65535) * 182 / 10;
+  // The seconds are a 16-bit number: more than 65535 goes round.
+  time_out.ticks = (seconds % 65536) * 182 / 10;
 }
 
 std::vector<std::string> SplitLines(const std::string& message) {
@@ -318,8 +319,9 @@ uint8_t KeyWait(const std::string& options, const TimeOut& time_out, int prompt_
     if (moving) {
       uint32_t now = platform::Ticks();
       if (now - last_move > 2 || now < last_move) {
-        std::rotate(prompt.begin(), prompt.begin() + 1, prompt.end());
+        // Written as it stands, then turned for the next move.
         SayAt(prompt_col, prompt_row, prompt);
+        std::rotate(prompt.begin(), prompt.begin() + 1, prompt.end());
         last_move = now;
       }
     }
@@ -462,9 +464,12 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
   if (has_buttons) {
     for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
       DrawButton(bar, i, Look::kPlain);
-      int col = bar.col + buttons[static_cast<std::size_t>(i)].start - 1;
-      int text_width = static_cast<int>(buttons[static_cast<std::size_t>(i)].text.size());
-      AddMouseRegion(col, bar.row, col + text_width - 1, bar.row, static_cast<int16_t>(-(i + 1)),
+      const Button& b = buttons[static_cast<std::size_t>(i)];
+      int col = bar.col + b.start - 1;
+      // The region ends two columns before the button's columns of the bar
+      // do: on the blank after the word on a colour display, on the word's
+      // last letter otherwise.
+      AddMouseRegion(col, bar.row, col + b.bar_length - 3, bar.row, static_cast<int16_t>(-(i + 1)),
                      kLeftDown | kLeftReleased);
     }
     AddMouseRegion(left - 2, top, left + width + 1, bottom, kBoxRegion, kRightReleased);

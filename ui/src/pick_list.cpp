@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 
 #include "errors/errors.h"
 #include "platform/keys.h"
@@ -51,7 +52,45 @@ struct Dialogue {
   uint8_t line_attr, bar_attr;
   int last_fetched;
   bool dragging = false;  // the left button is held since a click on a row
+  // Key bytes typed while a held button scrolled, in the order typed. They
+  // are taken from the keyboard so that the mouse reports behind them come
+  // through, and they count as waiting until the list acts on them.
+  std::deque<uint8_t> typed_ahead;
 };
+
+// Polls the keyboard, which hands mouse reports to the driver's handler,
+// and sets aside the keys typed meanwhile.
+void SetKeysAside(Dialogue& d) {
+  while (platform::KeyPressed()) d.typed_ahead.push_back(platform::ReadKey());
+}
+
+bool KeyWaiting(const Dialogue& d) { return !d.typed_ahead.empty() || platform::KeyPressed(); }
+
+void DiscardKeys(Dialogue& d) {
+  d.typed_ahead.clear();
+  while (platform::KeyPressed()) platform::ReadKey();
+}
+
+// The next key or mouse event, the keys set aside first.
+void NextEvent(Dialogue& d, EventRecord& event) {
+  if (d.typed_ahead.empty()) {
+    WaitEvent(event);
+    return;
+  }
+  auto take = [&d] {
+    uint8_t byte = d.typed_ahead.front();
+    d.typed_ahead.pop_front();
+    return byte;
+  };
+  event = EventRecord{};
+  event.shift = platform::ShiftState();
+  event.kind = kKeyEvent;
+  uint8_t ch = take();
+  if (ch != 0)
+    event.second = ch;
+  else
+    event.first = d.typed_ahead.empty() ? platform::ReadKey() : take();
+}
 
 // What PaintAttr makes of a colour pair.
 uint8_t PairAttr(int fg, int bg) { return static_cast<uint8_t>(fg % 16 + 16 * (bg % 8) + (fg & 0x80)); }
@@ -156,7 +195,7 @@ void Home(Dialogue& d) {
 // Down until the last row; a key typed meanwhile stops it. Only the cell
 // array changes here: the terminal is brought up to date at the next wait.
 void End(Dialogue& d) {
-  while (d.current < d.last && !platform::KeyPressed()) Down(d);
+  while (d.current < d.last && !KeyWaiting(d)) Down(d);
 }
 
 void DrawIndicators(const Dialogue& d) {
@@ -175,20 +214,20 @@ bool StartsWith(Dialogue& d, int row, uint8_t key) {
 }
 
 // The next row after the bar whose text starts with the key, over the end
-// to the top; the bar stays when none does. A key typed before the search
-// found its row stops it where it is and is thrown away with any others
-// waiting.
+// to the top; the bar stays when none does. Keys waiting when the pass down
+// from the bar ends (on a match, on the last row, or because a key came)
+// stop the search where the bar is and are thrown away; only without them
+// does it go on from the top.
 void LetterSearch(Dialogue& d, uint8_t key) {
   if (d.current == d.last) Home(d);
   int starting = d.current;
-  bool typed = false;
   bool found = false;
   do {
     Down(d);
     found = StartsWith(d, d.current, key);
-  } while (d.current != d.last && !found && !(typed = platform::KeyPressed()));
-  if (typed) {
-    while (platform::KeyPressed()) platform::ReadKey();
+  } while (d.current != d.last && !found && !KeyWaiting(d));
+  if (KeyWaiting(d)) {
+    DiscardKeys(d);
     return;
   }
   if (found) return;
@@ -197,10 +236,11 @@ void LetterSearch(Dialogue& d, uint8_t key) {
 }
 
 // Waits until the lowest bit of the tick count goes from 1 to 0, about
-// every 110 ms, or until a key is typed.
-void WaitTickEdge() {
+// every 110 ms. Keys typed meanwhile are set aside for later.
+void WaitTickEdge(Dialogue& d) {
   uint32_t previous = platform::Ticks() & 1;
-  while (!platform::KeyPressed()) {
+  for (;;) {
+    SetKeysAside(d);
     platform::Idle();
     uint32_t now = platform::Ticks() & 1;
     if (previous == 1 && now == 0) return;
@@ -210,16 +250,17 @@ void WaitTickEdge() {
 
 // Moves while the left button stays held with the pointer in the region:
 // one move after two tick edges, one more each edge while held, and one
-// when the button is let go or the pointer leaves.
+// when the button is let go or the pointer leaves. Keys do not stop it.
 template <class Move, class Inside>
 void RepeatWhileHeld(Dialogue& d, Move move, Inside inside) {
-  WaitTickEdge();
-  WaitTickEdge();
+  WaitTickEdge(d);
+  WaitTickEdge(d);
   for (;;) {
     int col, row;
     MousePosition(col, row);
-    if (!LeftButtonDown() || !inside(col, row) || platform::KeyPressed()) break;
-    WaitTickEdge();
+    if (!LeftButtonDown() || !inside(col, row)) break;
+    SetKeysAside(d);
+    WaitTickEdge(d);
     move(d);
   }
   move(d);
@@ -436,7 +477,7 @@ int32_t PickList(PickRowText row_text, int32_t first, int32_t last, int32_t star
     Fetch(d, d.current);  // leaves the caller's data on the current row
     DrawIndicators(d);
     EventRecord event;
-    WaitEvent(event);
+    NextEvent(d, event);
     if (event.IsMouse()) {
       action = OnMouse(d, event);
       continue;
