@@ -173,6 +173,27 @@ TEST_F(WindowTest, RestoreWithoutCellsChangesNothing) {
   EXPECT_TRUE(SameCells(Screen(), before));
 }
 
+TEST_F(WindowTest, CornersChangedAfterSavingRestoreNoMoreThanWasSaved) {
+  // Saved two rows of 20; the caller then makes the rectangle taller and
+  // wider. Only whole saved rows come back, and no cell beyond them.
+  std::vector<platform::Cell> before = Screen();
+  ui::SavedRect rect;
+  ui::FillWindow(1, 1, 20, 2, rect);
+  FillPattern(5);
+  std::vector<platform::Cell> scribbled = Screen();
+  rect.bottom = 25;
+  ui::RestoreWindow(rect);
+  for (int i = 0; i < platform::kCells; ++i) {
+    const bool saved = i % 80 < 20 && i / 80 < 2;
+    const platform::Cell& want = saved ? before[i] : scribbled[i];
+    ASSERT_TRUE(Screen()[i].ch == want.ch && Screen()[i].attr == want.attr) << i;
+  }
+  ui::FillWindow(1, 1, 20, 2, rect);
+  rect.right = 80;
+  ui::RestoreWindow(rect);  // 80 bytes saved hold no row of 80 cells
+  EXPECT_TRUE(rect.cells.empty());
+}
+
 TEST_F(WindowTest, RectangleBeyondTheScreenIsClipped) {
   std::vector<platform::Cell> before = Screen();
   ui::SavedRect rect;

@@ -2,7 +2,11 @@
 // layouts, and numbers to text and back.
 #include <charconv>
 #include <bit>
+#include <cerrno>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -146,6 +150,63 @@ std::string StoredDate(const std::string& text, uint8_t date_style, int century)
 
 // ---- Numbers and their text ----------------------------------------------------------
 
+namespace {
+
+// The C library's conversion in the "C" locale (the point is always "."),
+// for what the exact path below cannot take. The text has been checked to
+// be a number already.
+bool LibraryDecimal(const char* first, const char* last, double& value) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const std::string text(first, last);
+  char* end = nullptr;
+  errno = 0;
+  double result = strtod_l(text.c_str(), &end, c_locale);
+  if (end != text.c_str() + text.size()) return false;
+  if (errno == ERANGE) {
+    value = 0;  // beyond a double: no number at all
+    return false;
+  }
+  value = result;
+  return true;
+}
+
+}  // namespace
+
+bool PlainDecimal(const char* first, const char* last, double& value) {
+  // Digits up to 2^53 divided by a power of ten up to 10^22 are both exact
+  // doubles, so the one division gives the nearest double; anything longer
+  // goes to the library.
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = first;
+  const bool negative = p < last && *p == '-';
+  if (negative) ++p;
+  uint64_t mantissa = 0;
+  int significant = 0, fraction = 0;
+  bool point = false, digits = false, exact = true;
+  for (; p < last; ++p) {
+    if (*p == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (*p < '0' || *p > '9') return false;
+    digits = true;
+    if (point) ++fraction;
+    if (mantissa == 0 && *p == '0') continue;
+    if (++significant > 16) {
+      exact = false;
+      continue;
+    }
+    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  }
+  if (!digits) return false;
+  if (!exact || mantissa > (uint64_t{1} << 53) || fraction > 22) return LibraryDecimal(first, last, value);
+  const double magnitude = static_cast<double>(mantissa) / kPowers[fraction];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 bool ParseNumber(const std::string& text, double& value) {
   std::size_t i = 0, n = text.size();
   std::string plain;
@@ -172,12 +233,10 @@ bool ParseNumber(const std::string& text, double& value) {
   if (i != n) return false;
   plain += text.substr(start, i - start);
   if (plain.find('.') == 0 || plain.find("-.") == 0) plain.insert(plain[0] == '-' ? 1 : 0, "0");
-  auto result = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    value = 0;  // beyond a double: no number at all
-    return false;
-  }
-  return result.ec == std::errc() && result.ptr == plain.data() + plain.size();
+  const char* begin = plain.data();
+  const char* end = begin + plain.size();
+  if (plain.find_first_of("eE") == std::string::npos) return PlainDecimal(begin, end, value);
+  return LibraryDecimal(begin, end, value);
 }
 
 bool ParseWhole(const std::string& text, int32_t& value) {
@@ -191,11 +250,18 @@ bool ParseWhole(const std::string& text, int32_t& value) {
   return begin < end && result.ec == std::errc() && result.ptr == end;
 }
 
+// The C library's exact conversion; the program keeps the "C" conventions
+// for numbers, so the point is ".".
+std::size_t FixedInto(char* out, std::size_t size, double value, int decimals) {
+  const int n = std::snprintf(out, size, "%.*f", decimals, value);
+  return n > 0 && static_cast<std::size_t>(n) < size ? static_cast<std::size_t>(n) : 0;
+}
+
 std::string FixedText(double value, int decimals) {
   char buf[512];
-  auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) return std::string(sizeof buf, '*');
-  return std::string(buf, result.ptr);
+  const std::size_t n = FixedInto(buf, sizeof buf, value, decimals);
+  if (n == 0) return std::string(sizeof buf, '*');
+  return std::string(buf, n);
 }
 
 std::string RightAligned(const std::string& text, std::size_t width) {

@@ -361,6 +361,9 @@ void StartTerminal() {
   if (state != State::kOff) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse("needs a terminal");
   std::setlocale(LC_ALL, "");
+  // Numbers keep the "C" conventions whatever the locale: the national
+  // decimal point is the program's own business.
+  std::setlocale(LC_NUMERIC, "C");
   const char* term = std::getenv("TERM");
   std::string problem = TerminalTypeProblem(term);
   if (!problem.empty()) Refuse(problem);

@@ -135,7 +135,7 @@ bool WholeOf(const char* first, const char* last, int32_t& value) {
 }
 
 // An optional minus, digits and an optional fraction are exactly the text
-// core::ParseNumber hands to std::from_chars, so they go there directly.
+// core::ParseNumber hands to core::PlainDecimal, so they go there directly.
 bool NumberOf(const char* first, const char* last, double& value) {
   const char* p = first < last && *first == '-' ? first + 1 : first;
   const char* digits = p;
@@ -143,12 +143,7 @@ bool NumberOf(const char* first, const char* last, double& value) {
   if (p == digits) return core::ParseNumber(std::string(first, last), value);
   if (p < last && *p == '.') ++p;
   if (!AllDigits(p, last)) return core::ParseNumber(std::string(first, last), value);
-  auto result = std::from_chars(first, last, value);
-  if (result.ec == std::errc::result_out_of_range) {
-    value = 0;
-    return false;
-  }
-  return result.ec == std::errc() && result.ptr == last;
+  return core::PlainDecimal(first, last, value);
 }
 
 // The field's bytes: text cut or padded with blanks to the width.
@@ -319,12 +314,11 @@ void BufferToRecord() {
         core::Real48 r;
         std::memcpy(r.bytes, member, 6);
         char text[512];
-        auto result = std::to_chars(text, text + sizeof text, r.ToDouble(), std::chars_format::fixed,
-                                    f.decimals);
-        if (result.ec != std::errc()) {
+        const std::size_t n = core::FixedInto(text, sizeof text, r.ToDouble(), f.decimals);
+        if (n == 0) {
           std::memset(field, '*', f.width);
         } else {
-          PlaceRight(field, f.width, text, static_cast<std::size_t>(result.ptr - text));
+          PlaceRight(field, f.width, text, n);
         }
         break;
       }

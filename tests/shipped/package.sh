@@ -84,4 +84,9 @@ while IFS= read -r library; do
   [[ -n $package ]] || fail "no package holds $library"
   grep -qxF "$package" <<<"$allowed" || fail "$library comes from $package, which the package does not depend on"
 done <<<"$libraries"
+# Nothing it never calls is loaded: the maths library (which the C++
+# runtime's floating-point text conversions would bring in) among them.
+if [[ $(cache_value RQCFG_SANITIZE) != ON ]]; then
+  [[ $libraries != *libm.so* ]] || fail "the program loads the maths library: $libraries"
+fi
 echo "package: ok"

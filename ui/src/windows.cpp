@@ -198,6 +198,9 @@ void RestoreWindow(SavedRect& rect) {
   if (rect.cells.empty()) return;
   int width = rect.right - rect.left + 1;
   int height = rect.bottom - rect.top + 1;
+  // The corners are the caller's to change: never more rows than were saved.
+  if (width <= 0) height = 0;
+  else height = std::min<int>(height, static_cast<int>(rect.cells.size() / (2 * static_cast<std::size_t>(width))));
   for (int i = 0; i < height; ++i) {
     int row = rect.top + i;
     bool hidden = HidePointerForWrite();

@@ -94,11 +94,18 @@ constexpr int DaysInMonth(int month, int year) {
 // optional exponent, nothing else. Empty text is no number; neither is one
 // beyond the range of a double.
 bool ParseNumber(const std::string& text, double& value);
+// A plain decimal: an optional minus, digits and an optional point with
+// digits after it (first to last, nothing else), the nearest double; false
+// for other text or a value beyond the range of a double.
+bool PlainDecimal(const char* first, const char* last, double& value);
 // A signed 32-bit integer, an optional sign and digits only.
 bool ParseWhole(const std::string& text, int32_t& value);
 // The value with exactly the given decimals, the nearest such, with "." as
 // decimal point and a minus sign in front of negative values.
 std::string FixedText(double value, int decimals);
+// The same into out (size bytes, a terminating zero included); its length,
+// or 0 when it does not fit.
+std::size_t FixedInto(char* out, std::size_t size, double value, int decimals);
 // The text right-aligned in width characters; width asterisks when longer.
 std::string RightAligned(const std::string& text, std::size_t width);
 
