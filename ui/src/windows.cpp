@@ -1,7 +1,6 @@
 // Saved screen rectangles, the window stack, and framed boxes with shadows,
 // three-dimensional edges, centred titles and the growing animation.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <forward_list>
 #include <utility>
@@ -264,7 +263,7 @@ void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std:
     double x1 = centre_x - step_x, y1 = centre_y - step_y;
     double x2 = centre_x + step_x, y2 = centre_y + step_y;
     for (;;) {
-      auto whole = [](double v) { return static_cast<int>(std::trunc(v)); };
+      auto whole = [](double v) { return static_cast<int>(v); };  // toward zero
       if (whole(x1) <= left && whole(y1) <= top && whole(x2) >= right && whole(y2) >= bottom) break;
       if (whole(x1) < left) x1 = left;
       if (whole(y1) < top) y1 = top;
