@@ -55,11 +55,16 @@ void PairOf(uint8_t attr, short& pair, attr_t& extra) {
       pair = static_cast<short>(bg * 8 + ((fg & 7) ^ 7));
       if (fg & 8) extra |= A_BOLD;
       break;
-    case ColourDepth::kNone:
+    case ColourDepth::kNone: {
+      // No colours: bright foregrounds are bold, and the light backgrounds
+      // (green, cyan, brown, light grey) are reverse video, so that a bar or
+      // a selected button on one of them stands out from rows on a dark one.
+      constexpr bool kLight[8] = {false, false, true, true, false, false, true, true};
       pair = 0;
       if (fg & 8) extra |= A_BOLD;
-      if (bg != 0) extra |= A_REVERSE;
+      if (kLight[bg]) extra |= A_REVERSE;
       break;
+    }
   }
 }
 
