@@ -394,6 +394,21 @@ TEST_F(PickListTest, MouseClicks) {
   }
 }
 
+TEST_F(PickListTest, ARightClickThatEndsTheListIsNotSeenByTheCallerAfterIt) {
+  // The caller, like a form, takes a right-button release anywhere as Esc.
+  ui::PushMouse();
+  ui::AddMouseRegion(1, 1, 80, 25, -32767, ui::kRightReleased);
+  ui::ActivateMouse();
+  mouse_.Press(40, 5, 2);
+  headless::PushWait(3);  // the release comes a moment later, as from a hand
+  mouse_.Release(40, 5, 2);
+  EXPECT_EQ(ui::PickList(RowText, 1, 19, 3), 0);
+  EXPECT_EQ(headless::ScriptLeft(), 0u);
+  EXPECT_FALSE(ui::EventWaiting());
+  ui::DeactivateMouse();
+  ui::PopMouse();
+}
+
 TEST_F(PickListTest, TheLastCallIsForTheRowChosenByADoubleClickThatMovedTheBar) {
   mouse_.Click(30, 10);    // row 8: its line's first release
   mouse_.Press(30, 9);     // the bar on row 7, its text asked for

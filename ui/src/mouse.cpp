@@ -247,6 +247,14 @@ bool LeftButtonDown() {
   return (buttons & kLeftButton) != 0;
 }
 
+bool RightButtonDown() {
+  if (!MouseOn()) return false;
+  int x, y;
+  uint16_t buttons;
+  platform::MouseRead(x, y, buttons);
+  return (buttons & kRightButton) != 0;
+}
+
 bool EventWaiting() {
   if (report_waiting && errors::MousePresent) {
     DriverReport report = pending_report;

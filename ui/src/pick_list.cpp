@@ -306,6 +306,14 @@ bool Searches(uint8_t key) { return (key >= 33 && key <= 96) || (key >= 123 && k
 Action OnMouse(Dialogue& d, const EventRecord& event) {
   switch (event.code) {
     case kWindowRegion:
+      // The list ends on the press; its release is the list's too, not a
+      // click for whatever comes back on the screen (the form would take
+      // it for Esc). A key typed meanwhile stops the wait.
+      while (RightButtonDown() && !KeyWaiting(d)) {
+        EventWaiting();
+        platform::Idle();
+      }
+      EventWaiting();
       return Action::kEsc;
     case kUpArrowRegion:
       RepeatWhileHeld(d, Up, [&](int col, int row) { return col == d.frame_right && row == d.frame_bottom - 2; });

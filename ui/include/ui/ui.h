@@ -124,6 +124,7 @@ void PopMouse();
 void MousePosition(int& col, int& row);  // 0 and 0 without a mouse
 void SetMousePosition(int col, int row);
 bool LeftButtonDown();
+bool RightButtonDown();
 
 // Processes the driver's pending report, then tells whether a mouse event or
 // a key is waiting.
