@@ -230,4 +230,38 @@ TEST_F(FullDisk, EveryTableIsClosedWhenOneCloseFails) {
   EXPECT_EQ(ReadBytes("WIDE.DBF").size(), kWide);
 }
 
+// A table whose creation the full disk cut short is not left behind: the
+// first run's control files are made again by the next run, once there is
+// room, instead of every later run refusing a file of 0 bytes.
+TEST_F(FullDisk, AFailedCreationLeavesNoFile) {
+  for (rlim_t limit : {rlim_t{0}, rlim_t{40}}) {
+    SCOPED_TRACE(limit);
+    pid_t child = fork();
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      int status = ExitStatusOf([limit] {
+        headless::Start();
+        app::StartLayers();
+        std::filesystem::create_directory("CTL");
+        rlimit rl{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        app::InitControlFiles();
+      });
+      _exit(status & 0xFF);
+    }
+    int wstatus = 0;
+    waitpid(child, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 101);
+    EXPECT_FALSE(std::filesystem::exists("CTL/_VER.DBF"));
+    EXPECT_FALSE(std::filesystem::exists("CTL/_GSET.DBF"));
+  }
+  // With room again, a run makes both tables.
+  headless::Start();
+  app::StartLayers();
+  app::InitControlFiles();
+  EXPECT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+  EXPECT_EQ(ReadBytes("CTL/_VER.DBF").size(), 65u + 6 + 1);  // header, one record, 0x1A
+}
+
 }  // namespace

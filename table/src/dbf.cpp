@@ -400,11 +400,19 @@ void CreateDbf(DbfFile& dbf, const std::string& file_name, uint8_t field_count, 
     errors::RaiseError(static_cast<uint16_t>(code), failure);
     return;
   }
+  // A table that could not be written whole is removed again (with its memo
+  // file), so that a full disk leaves no file that every later open would
+  // refuse; then the failure is reported.
+  auto remove_and_raise = [&dbf](uint16_t raised, const std::string& message, const std::string& memo) {
+    platform::DeleteFile(dbf.file_name);
+    if (!memo.empty()) platform::DeleteFile(memo);
+    errors::RaiseError(raised, message);
+  };
   std::size_t done = 0;
   int code = platform::WriteFile(file, block.data(), header_length + 1, done);
   if (code != 0 || done < header_length + 1) {
     platform::CloseFile(file);
-    errors::RaiseError(101, failure);
+    remove_and_raise(101, failure, "");
     return;
   }
   dbf.file = file;
@@ -413,8 +421,16 @@ void CreateDbf(DbfFile& dbf, const std::string& file_name, uint8_t field_count, 
   dbf.state = kDbfAppended;
   dbf.record_count = 0;
   std::memcpy(dbf.header, block.data(), sizeof dbf.header);
+  const bool trap = errors::TrapErrors;
+  errors::TrapErrors = false;
   CloseDbf(dbf);
-  if (errors::ErrorCode != 0 || !dbf.has_memo) return;
+  errors::TrapErrors = trap;
+  if (errors::ErrorCode != 0) {
+    const uint16_t closing = errors::ErrorCode;
+    remove_and_raise(closing, errors::TakeErrorMessage(), "");
+    return;
+  }
+  if (!dbf.has_memo) return;
 
   std::string memo = dbf.file_name;
   std::size_t dot = memo.rfind('.');
@@ -423,8 +439,7 @@ void CreateDbf(DbfFile& dbf, const std::string& file_name, uint8_t field_count, 
   memo = base + ".DBT";
   platform::FileHandle memo_file;
   if (int create = platform::CreateFile(memo, memo_file)) {
-    errors::RaiseError(static_cast<uint16_t>(create),
-                       "Cannot create memo file " + memo + " [CreateDbf]");
+    remove_and_raise(static_cast<uint16_t>(create), "Cannot create memo file " + memo + " [CreateDbf]", "");
     return;
   }
   uint8_t contents[513] = {};
@@ -434,11 +449,11 @@ void CreateDbf(DbfFile& dbf, const std::string& file_name, uint8_t field_count, 
   if (write == 0 && done < sizeof contents) write = 101;
   if (write != 0) {
     platform::CloseFile(memo_file);
-    errors::RaiseError(static_cast<uint16_t>(write), memo + " [CreateDbf]");
+    remove_and_raise(static_cast<uint16_t>(write), memo + " [CreateDbf]", memo);
     return;
   }
   if (int close = platform::CloseFile(memo_file))
-    errors::RaiseError(static_cast<uint16_t>(close), memo + " [CreateDbf]");
+    remove_and_raise(static_cast<uint16_t>(close), memo + " [CreateDbf]", memo);
 }
 
 }  // namespace table
