@@ -300,10 +300,10 @@ bool ScreenShapeChanged() { return shape_changed != 0; }
 std::string ScreenShapeReset() {
   std::string bytes;
   if (HasTerminfo("Ss")) {
-    if (HasTerminfo("Se"))
-      AppendTerminfo(bytes, "Se");  // the terminal's own cursor shape
-    else
-      bytes = "\x1b[0 q";  // the terminal's own cursor shape
+    // Shape 0: in most terminals (tmux among them) the shape their user
+    // configured, where terminfo's reset (Se) often names a fixed steady
+    // block; xterm itself takes 0 for a blinking block.
+    bytes = "\x1b[0 q";
   } else if (IsLinuxConsole()) {
     bytes = "\x1b[?0c";  // the console's default cursor
   }
