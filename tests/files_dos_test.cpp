@@ -59,6 +59,23 @@ TEST_F(DosNamesTest, ComponentsMatchIgnoringCaseThroughEveryLevel) {
   EXPECT_EQ(platform::FullPath("CTL\\NONE\\X.DBF"), dir_ + "/ctl/NONE/X.DBF");
 }
 
+TEST_F(DosNamesTest, NamesBeyondAsciiFindTheirUtf8Spelling) {
+  // The tables and the form hold names in code page 437 (0x8E is A with
+  // diaeresis, 0x84 its small letter); files made on Linux are named in
+  // UTF-8.
+  mkdir("AREAS", 0777);
+  mkdir("AREAS/\xC3\xA4lter", 0777);
+  Touch("AREAS/\xC3\x84RGER.DBF", "area");
+  EXPECT_EQ(platform::FullPath("AREAS\\\x8ERGER.DBF"), dir_ + "/AREAS/\xC3\x84RGER.DBF");
+  EXPECT_EQ(platform::FullPath("areas\\\x8Erger.dbf"), dir_ + "/AREAS/\xC3\x84RGER.DBF");
+  EXPECT_EQ(platform::FullPath("AREAS\\\x84LTER"), dir_ + "/AREAS/\xC3\xA4lter");
+  EXPECT_TRUE(platform::FileExists("AREAS\\\x8ERGER.DBF"));
+  // The byte itself as a name still wins, and other letters do not match.
+  Touch("AREAS/\x8ERGER.DBF", "raw");
+  EXPECT_EQ(platform::FullPath("AREAS\\\x8ERGER.DBF"), dir_ + "/AREAS/\x8ERGER.DBF");
+  EXPECT_EQ(platform::FullPath("AREAS\\\x99RGER.DBF"), dir_ + "/AREAS/\x99RGER.DBF");
+}
+
 TEST_F(DosNamesTest, DrivesMapThroughTheEnvironment) {
   mkdir("c", 0777);
   mkdir("c/VAZU", 0777);

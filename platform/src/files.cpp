@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "cp437.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -128,9 +129,37 @@ int Expand(const std::string& name, std::string& absolute) {
   return 0;
 }
 
+// An entry's name as the tables and the form spell names, in code page 437:
+// its UTF-8 decoded, each character as its byte; empty when the name is no
+// UTF-8 or holds a character the code page has not.
+std::string Cp437Name(const char* name) {
+  std::string out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0;) {
+    char32_t cp = *p;
+    int extra = cp < 0x80 ? 0 : (cp & 0xE0) == 0xC0 ? 1 : (cp & 0xF0) == 0xE0 ? 2 : (cp & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0) return "";
+    if (extra > 0) cp &= 0x3Fu >> extra;
+    ++p;
+    for (int k = 0; k < extra; ++k, ++p) {
+      if ((*p & 0xC0) != 0x80) return "";
+      cp = (cp << 6) | (*p & 0x3F);
+    }
+    const int byte = cp < 0x80 ? static_cast<int>(cp) : detail::UnicodeToCp437(cp);
+    if (byte <= 0) return "";
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+bool HasHighBytes(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 // Spells every existing component as on disk: an exact match first, else
-// the first entry (in name order) that matches ignoring case. The first
-// component that does not exist, and all after it, stay as written.
+// the first entry (in name order) that matches ignoring case, else (for a
+// name with characters beyond ASCII) the first whose UTF-8 name is the same
+// in code page 437, ignoring case. The first component that does not exist,
+// and all after it, stay as written.
 std::string MatchCase(const std::string& absolute) {
   std::string result;
   bool exists = true;
@@ -140,14 +169,19 @@ std::string MatchCase(const std::string& absolute) {
     if (exists) {
       struct stat st;
       if (lstat(candidate.c_str(), &st) != 0) {
-        std::string best;
+        std::string best, encoded;
+        const bool high = HasHighBytes(part);
         if (DIR* d = opendir(dir.c_str())) {
           while (dirent* e = readdir(d)) {
-            if (core::SameIgnoringAsciiCase(part, e->d_name) && (best.empty() || best > e->d_name))
-              best = e->d_name;
+            if (core::SameIgnoringAsciiCase(part, e->d_name)) {
+              if (best.empty() || best > e->d_name) best = e->d_name;
+            } else if (high && core::SameIgnoringAsciiCase(part, Cp437Name(e->d_name))) {
+              if (encoded.empty() || encoded > e->d_name) encoded = e->d_name;
+            }
           }
           closedir(d);
         }
+        if (best.empty()) best = encoded;
         if (best.empty()) {
           exists = false;
         } else {
@@ -444,9 +478,11 @@ int FindFiles(const std::string& pattern, uint8_t mask, FileVisitor visit, void*
   if (d == nullptr) return errno == ENOENT || errno == ENOTDIR ? 3 : DosCode(errno, false);
   std::vector<FoundFile> found;
   std::string prefix = dir == "/" ? "" : dir;
+  const bool high = HasHighBytes(name_part);
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
-    if (name.empty() || name[0] == '.' || !MatchesPattern(name, name_part)) continue;
+    if (name.empty() || name[0] == '.') continue;
+    if (!MatchesPattern(name, name_part) && !(high && MatchesPattern(Cp437Name(name.c_str()), name_part))) continue;
     FoundFile file;
     file.name = name;
     file.path = prefix + "/" + name;
