@@ -239,21 +239,22 @@ void SetMousePosition(int col, int row) {
   platform::MouseMove((col - 1) * 8, (row - 1) * 8);
 }
 
-bool LeftButtonDown() {
+namespace {
+
+// Whether the driver has the button down now.
+bool ButtonDown(uint16_t button) {
   if (!MouseOn()) return false;
   int x, y;
   uint16_t buttons;
   platform::MouseRead(x, y, buttons);
-  return (buttons & kLeftButton) != 0;
+  return (buttons & button) != 0;
 }
 
-bool RightButtonDown() {
-  if (!MouseOn()) return false;
-  int x, y;
-  uint16_t buttons;
-  platform::MouseRead(x, y, buttons);
-  return (buttons & kRightButton) != 0;
-}
+}  // namespace
+
+bool LeftButtonDown() { return ButtonDown(kLeftButton); }
+bool RightButtonDown() { return ButtonDown(kRightButton); }
+
 
 bool EventWaiting() {
   if (report_waiting && errors::MousePresent) {
