@@ -187,9 +187,12 @@ void WordLeft(const GetEntry& get, EditState& state) {
   const std::string& b = state.buffer;
   int i = std::min(state.cursor, Span(get));
   auto at = [&](int k) { return b[static_cast<std::size_t>(k)]; };
-  while (i > 0 && at(i - 1) != ' ') --i;  // to the start of the current word
-  while (i > 0 && at(i - 1) == ' ') --i;  // over the blanks before it
-  while (i > 0 && at(i - 1) != ' ') --i;  // to the start of the word there
+  // The current word is the one under the cursor; on a blank there is none.
+  const bool in_word = i < static_cast<int>(b.size()) && at(i) != ' ';
+  if (in_word)
+    while (i > 0 && at(i - 1) != ' ') --i;  // to the start of the current word
+  while (i > 0 && at(i - 1) == ' ') --i;    // over the blanks before it
+  while (i > 0 && at(i - 1) != ' ') --i;    // to the start of the word there
   state.cursor = i;
   SkipLiterals(get, state);
 }
