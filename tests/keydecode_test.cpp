@@ -104,6 +104,13 @@ const KeyCase kKeyCases[] = {
     {"Ctrl-Left rxvt", "\x1bOd", {0, keys::kCtrlLeft}},
     {"Ctrl-Home rxvt", "\x1b[7^", {0, keys::kCtrlHome}},
     {"Ctrl-End rxvt", "\x1b[8^", {0, keys::kCtrlEnd}},
+    // rxvt's Shift forms end in "$", and what follows is a key of its own.
+    {"Shift-Home rxvt", "\x1b[7$", {0, keys::kHome}},
+    {"Shift-End rxvt", "\x1b[8$", {0, keys::kEnd}},
+    {"Shift-Del rxvt", "\x1b[3$", {0, keys::kDel}},
+    {"Shift-F11 rxvt", "\x1b[23$", {0, keys::ShiftF(11)}},
+    {"Shift-F12 rxvt", "\x1b[24$", {0, keys::ShiftF(12)}},
+    {"Shift-Del rxvt then text", "\x1b[3$ abc", {0, keys::kDel, 32, 97, 98, 99}},
     {"Alt-Up", "\x1b[1;3A", {0, keys::kAltUp}},
     {"keypad Enter", "\x1bOM", {13}},
     // Alt with the letter and digit keys.
@@ -212,6 +219,7 @@ const ShiftCase kShiftCases[] = {
     {"Alt-Up rxvt", "\x1b\x1b[A", kShiftAlt},
     {"Alt-Shift-Up rxvt", "\x1b\x1b[a", kShiftAlt | kShiftLeft},
     {"Shift-Tab", "\x1b[Z", kShiftLeft},
+    {"Shift-Del rxvt", "\x1b[3$", kShiftLeft},
     {"Up", "\x1b[A", 0},
 };
 
@@ -289,6 +297,14 @@ const MouseCase kMouseCases[] = {
     {"beyond the screen", "\x1b[<0;200;90M", {{2, 1, 632, 192, 0}}},
     {"wheel is ignored", "\x1b[<64;1;1M", {}},
     {"malformed report", "\x1b[<0;1M", {}},
+    // The older form: button, column and row as bytes plus 32.
+    {"older form, left press and release",
+     "\x1b[M\x20\x2a\x25\x1b[M\x23\x2a\x25",
+     {{2, 1, 72, 32, 0}, {4, 0, 72, 32, 0}}},
+    {"older form, right press, drag and release",
+     "\x1b[M\x22\x21\x21\x1b[M\x42\x22\x21\x1b[M\x23\x22\x21",
+     {{8, 2, 0, 0, 0}, {1, 2, 8, 0, 0}, {16, 0, 8, 0, 0}}},
+    {"older form, a release with nothing held", "\x1b[M\x23\x21\x21", {}},
 };
 
 TEST(KeyDecode, MouseReports) {

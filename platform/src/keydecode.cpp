@@ -182,6 +182,23 @@ void MouseReport(KeyDecoder& d, const Params& p, bool release, std::vector<Decod
   out.push_back(in);
 }
 
+// The older report: the button's low bits 3 for a release (of the button
+// held), 32 added for a move.
+void X10Report(KeyDecoder& d, uint8_t button, uint8_t col, uint8_t row, std::vector<DecodedInput>& out) {
+  if (button < 32 || col <= 32 || row <= 32) return;
+  int code = button - 32;
+  bool release = (code & 3) == 3 && (code & 32) == 0;
+  if (release) {
+    int held = (d.mouse_buttons & 1) ? 0 : (d.mouse_buttons & 4) ? 1 : (d.mouse_buttons & 2) ? 2 : -1;
+    if (held < 0) return;
+    code = (code & ~3) | held;
+  }
+  Params p;
+  p.v = {code, col - 32, row - 32, -1};
+  p.count = 3;
+  MouseReport(d, p, release, out);
+}
+
 // rxvt's cursor keys with a modifier: the finals a-d.
 int RxvtArrow(char final) {
   constexpr int kKeys[] = {kUp, kDown, kRight, kLeft};
@@ -348,7 +365,23 @@ std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInpu
       if (s[3] >= 'A' && s[3] <= 'E') out.push_back(Named(kF1 + s[3] - 'A', 0));
       return 4;
     }
+    // The older mouse report ("CSI M" and three bytes: button, column and
+    // row, each plus 32), from a terminal that follows the reporting mode
+    // but not its SGR form: a report, not three typed characters.
+    if (c == '[' && s.size() > 2 && s[2] == 'M') {
+      if (s.size() < 6) return 0;
+      X10Report(d, static_cast<uint8_t>(s[3]), static_cast<uint8_t>(s[4]), static_cast<uint8_t>(s[5]), out);
+      return 6;
+    }
     std::size_t end = SequenceEnd(s, params);
+    // rxvt's Shift forms end in "$" ("CSI 3 $" is Shift-Del), a byte that
+    // would otherwise be an intermediate.
+    std::size_t digits = params;
+    while (digits < s.size() && s[digits] >= 0x30 && s[digits] <= 0x3F) ++digits;
+    if (c == '[' && digits > params && digits < s.size() && s[digits] == '$') {
+      Csi(d, s.substr(params, digits - params), {}, '$', out);
+      return digits + 1;
+    }
     if (end >= s.size()) return s.size() >= kLongestSequence ? s.size() : 0;
     auto final = static_cast<uint8_t>(s[end]);
     if (final < 0x40 || final > 0x7E) return end;  // broken off: drop what came
