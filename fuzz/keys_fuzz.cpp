@@ -24,9 +24,6 @@ using platform::detail::DecodeInput;
 using platform::detail::KeyDecoder;
 using platform::detail::kKeyHoldMs;
 
-// Longest incomplete sequence the decoder waits on before dropping it.
-constexpr std::size_t kMostHeld = 64;
-
 void Check(bool ok) {
   if (!ok) std::abort();
 }
@@ -45,7 +42,7 @@ void CheckDecoded(const DecodedInput& in) {
 }
 
 void CheckDecoder(const KeyDecoder& d, uint64_t now) {
-  Check(d.held.size() <= kMostHeld);
+  Check(d.held.size() <= kLongestSequence);
   int left = DecodeHoldLeft(d, now);
   Check(d.held.empty() ? left == -1 : left >= 0 && left <= kKeyHoldMs);
 }

@@ -52,7 +52,6 @@ const Backend& Active();
 // ClearKeyQueue drops every waiting key byte and report.
 void QueueKeyByte(uint8_t byte);
 void ClearKeyQueue();
-bool KeyQueueEmpty();
 
 // A mouse driver report, behind the input that came before it. The poll of
 // the keyboard that finds it first makes it the driver's position and

@@ -61,9 +61,6 @@ void Pump(int timeout_ms) {
 
 void QueueKeyByte(uint8_t byte) { input.push_back(Input{false, byte, {}}); }
 void ClearKeyQueue() { input.clear(); }
-bool KeyQueueEmpty() {
-  return std::none_of(input.begin(), input.end(), [](const Input& in) { return !in.mouse; });
-}
 void SetShiftFlags(uint8_t flags) { shift_flags = flags; }
 
 void DeliverMouseReport(uint16_t mask, uint16_t buttons, int x, int y) {

@@ -13,7 +13,6 @@
 namespace platform::detail {
 namespace {
 
-constexpr std::size_t kLongestSequence = 64;
 
 enum NamedKey { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1 };
 
@@ -74,12 +73,6 @@ DecodedInput Extended(uint8_t scan, uint8_t shift) {
 DecodedInput Named(int key, int mods) {
   int column = (mods & (kModAlt | kModMeta)) ? 3 : (mods & kModCtrl) ? 2 : (mods & kModShift) ? 1 : 0;
   return Extended(kScan[key][column], ShiftFlagsOf(mods));
-}
-
-// Alt with a key of the main block: the PC scan code of that key.
-int AltScan(uint8_t ch) {
-  uint8_t scan = keys::Alt(static_cast<char>(ch));
-  return scan != 0 ? scan : -1;
 }
 
 // Up to four numeric parameters separated by ';'; an empty one is -1.
@@ -306,16 +299,6 @@ void ControlKey(uint8_t b, std::vector<DecodedInput>& out) {
   }
 }
 
-// The end of a sequence that starts at s[start] with parameter and
-// intermediate bytes up to a final byte: the index of the final, s.size()
-// when incomplete.
-std::size_t SequenceEnd(std::string_view s, std::size_t start) {
-  std::size_t i = start;
-  while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
-  while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
-  return i;
-}
-
 std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out);
 
 // A key with Alt added: the Alt column of a named key, Alt-Enter for Enter.
@@ -373,20 +356,20 @@ std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInpu
       X10Report(d, static_cast<uint8_t>(s[3]), static_cast<uint8_t>(s[4]), static_cast<uint8_t>(s[5]), out);
       return 6;
     }
-    std::size_t end = SequenceEnd(s, params);
+    // Parameter bytes, then intermediate bytes, then the final byte.
+    std::size_t inter = params;
+    while (inter < s.size() && s[inter] >= 0x30 && s[inter] <= 0x3F) ++inter;
     // rxvt's Shift forms end in "$" ("CSI 3 $" is Shift-Del), a byte that
     // would otherwise be an intermediate.
-    std::size_t digits = params;
-    while (digits < s.size() && s[digits] >= 0x30 && s[digits] <= 0x3F) ++digits;
-    if (c == '[' && digits > params && digits < s.size() && s[digits] == '$') {
-      Csi(d, s.substr(params, digits - params), {}, '$', out);
-      return digits + 1;
+    if (c == '[' && inter > params && inter < s.size() && s[inter] == '$') {
+      Csi(d, s.substr(params, inter - params), {}, '$', out);
+      return inter + 1;
     }
+    std::size_t end = inter;
+    while (end < s.size() && s[end] >= 0x20 && s[end] <= 0x2F) ++end;
     if (end >= s.size()) return s.size() >= kLongestSequence ? s.size() : 0;
     auto final = static_cast<uint8_t>(s[end]);
     if (final < 0x40 || final > 0x7E) return end;  // broken off: drop what came
-    std::size_t inter = params;
-    while (inter < end && s[inter] >= 0x30) ++inter;
     if (c == '[')
       Csi(d, s.substr(params, inter - params), s.substr(inter, end - inter), static_cast<char>(final), out);
     else if (inter == end)
@@ -405,8 +388,9 @@ std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInpu
     out.push_back(Ascii(keys::kEsc));
     return 1;
   }
-  int scan = c < 0x80 ? AltScan(c) : -1;
-  if (scan >= 0) {
+  // Alt with a key of the main block: the PC scan code of that key.
+  const uint8_t scan = c < 0x80 ? keys::Alt(static_cast<char>(c)) : 0;
+  if (scan != 0) {
     uint8_t shift = kShiftAlt | ((c >= 'A' && c <= 'Z') ? kShiftLeft : 0);
     out.push_back(Extended(static_cast<uint8_t>(scan), shift));
     return 2;

@@ -14,6 +14,8 @@ namespace platform::detail {
 // How long an incomplete sequence waits for the rest of its bytes; a lone
 // Esc is the Esc key once this much time passed with nothing after it.
 constexpr int kKeyHoldMs = 25;
+// The longest incomplete sequence waited on; a longer one is dropped.
+constexpr std::size_t kLongestSequence = 64;
 
 // Shift-state bits as the keyboard reports them.
 constexpr uint8_t kShiftRight = 0x01;

@@ -90,17 +90,21 @@ uint64_t NowMs() {
 void OnTermination(int sig) { pending_signal = sig; }
 void OnResize(int) { resized = 1; }
 
+// The terminal as the shell had it, from a signal handler: only the bytes
+// and modes prepared at start-up.
+void GiveTerminalBack(int when) {
+  ssize_t ignored = write(STDOUT_FILENO, crash_restore, crash_restore_length);
+  if (ScreenShapeChanged()) ignored = write(STDOUT_FILENO, crash_shape_reset, crash_shape_reset_length);
+  (void)ignored;
+  tcsetattr(STDIN_FILENO, when, &shell_modes);
+}
+
 // SIGTSTP (a suspension from the shell): the terminal as the shell had it
 // while the program is stopped; once continued, the next wait or screen
 // update takes the terminal back and draws the whole screen again.
 void OnSuspend(int) {
   int saved_errno = errno;
-  if (!terminal_gone) {
-    ssize_t ignored = write(STDOUT_FILENO, crash_restore, crash_restore_length);
-    if (ScreenShapeChanged()) ignored = write(STDOUT_FILENO, crash_shape_reset, crash_shape_reset_length);
-    (void)ignored;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes);
-  }
+  if (!terminal_gone) GiveTerminalBack(TCSADRAIN);
   struct sigaction stop {}, mine {};
   sigemptyset(&stop.sa_mask);
   stop.sa_handler = SIG_DFL;
@@ -116,10 +120,7 @@ void OnSuspend(int) {
 }
 
 void OnCrash(int sig) {
-  ssize_t ignored = write(STDOUT_FILENO, crash_restore, crash_restore_length);
-  if (ScreenShapeChanged()) ignored = write(STDOUT_FILENO, crash_shape_reset, crash_shape_reset_length);
-  (void)ignored;
-  tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+  GiveTerminalBack(TCSANOW);
   raise(sig);  // the default action now, thanks to SA_RESETHAND
 }
 

@@ -202,12 +202,11 @@ void SayCoded(int col, int row, const std::string& line) {
   for (; pushed > 0; --pushed) PopColors();
 }
 
-// The buttons' row and first column, and the selected one.
+// The buttons' row and first column.
 struct ButtonBar {
   std::vector<Button>* buttons;
   int col;
   int row;
-  int selected;  // from 0
 };
 
 // A button as first drawn, selected (with its shadow on a colour display),
@@ -240,7 +239,7 @@ uint8_t HotKeyOfRegion(const ButtonBar& bar, int16_t code) {
   return (*bar.buttons)[static_cast<std::size_t>(index)].hot_key;
 }
 
-uint8_t ButtonDialogue(ButtonBar& bar, const TimeOut& time_out) {
+uint8_t ButtonDialogue(const ButtonBar& bar, const TimeOut& time_out) {
   bool cursor_was_visible = CursorVisible();
   CursorOff();
   ActivateMouse();
@@ -250,7 +249,7 @@ uint8_t ButtonDialogue(ButtonBar& bar, const TimeOut& time_out) {
     return s;
   }();
   int count = static_cast<int>(bar.buttons->size());
-  bar.selected = 0;
+  int selected = 0;  // from 0
   DrawButton(bar, 0, Look::kChosen);
   uint8_t answer = 0;
   for (bool done = false; !done;) {
@@ -265,15 +264,15 @@ uint8_t ButtonDialogue(ButtonBar& bar, const TimeOut& time_out) {
     if (done) break;
     EventRecord event;
     WaitEvent(event);
-    int next = bar.selected;
+    int next = selected;
     if (event.IsKey()) {
       uint8_t scan = event.ScanCode(), ascii = event.Ascii();
       if (scan == keys::kRight || ascii == keys::kTab || ascii == keys::kSpace) {
-        next = (bar.selected + 1) % count;
+        next = (selected + 1) % count;
       } else if (scan == keys::kLeft || scan == keys::kShiftTab) {
-        next = (bar.selected + count - 1) % count;
+        next = (selected + count - 1) % count;
       } else if (ascii == keys::kEnter) {
-        answer = (*bar.buttons)[static_cast<std::size_t>(bar.selected)].hot_key;
+        answer = (*bar.buttons)[static_cast<std::size_t>(selected)].hot_key;
         done = true;
       } else if (ascii == keys::kEsc) {
         answer = keys::kEsc;
@@ -294,10 +293,10 @@ uint8_t ButtonDialogue(ButtonBar& bar, const TimeOut& time_out) {
         next = -event.code - 1;
       }
     }
-    if (!done && next != bar.selected) {
-      DrawButton(bar, bar.selected, Look::kDeselected);
-      bar.selected = next;
-      DrawButton(bar, bar.selected, Look::kChosen);
+    if (!done && next != selected) {
+      DrawButton(bar, selected, Look::kDeselected);
+      selected = next;
+      DrawButton(bar, selected, Look::kChosen);
     }
   }
   DeactivateMouse();
@@ -460,7 +459,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
       SayAt(col, top + 1 + i, line);
   }
 
-  ButtonBar bar{&buttons, centre_lines ? left + (width - bar_length) / 2 : left, top + line_count + 2, 0};
+  ButtonBar bar{&buttons, centre_lines ? left + (width - bar_length) / 2 : left, top + line_count + 2};
   if (has_buttons) {
     for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
       DrawButton(bar, i, Look::kPlain);

@@ -92,8 +92,6 @@ void NextEvent(Dialogue& d, EventRecord& event) {
     event.first = d.typed_ahead.empty() ? platform::ReadKey() : take();
 }
 
-// What PaintAttr makes of a colour pair.
-uint8_t PairAttr(int fg, int bg) { return static_cast<uint8_t>(fg % 16 + 16 * (bg % 8) + (fg & 0x80)); }
 
 int LineRow(const Dialogue& d, int line) { return d.frame_top + line; }
 
@@ -457,7 +455,7 @@ int32_t PickList(PickRowText row_text, int32_t first, int32_t last, int32_t star
   d.text_width = window.text_width;
   d.visible = d.frame_bottom - d.frame_top - 1;
   d.line_attr = StandardAttr();
-  d.bar_attr = PairAttr(enh_fg, enh_bg);
+  d.bar_attr = PaintedAttr(enh_fg, enh_bg);
   d.last_fetched = d.current;
 
   SavedRect saved;

@@ -116,13 +116,14 @@ void ClearToEol(int a, int b) {
   platform::ConsoleGotoXY(col, row);
 }
 
+uint8_t PaintedAttr(int fg, int bg) { return static_cast<uint8_t>(fg % 16 + 16 * (bg % 8) + (fg & 0x80)); }
+
 void PaintAttr(int a, int b, int count, int fg, int bg) {
   int col, row;
   Normalize(a, b, col, row);
   int left, top;
   WindowOrigin(left, top);
-  auto attr = static_cast<uint8_t>(fg % 16 + 16 * (bg % 8) + (fg & 0x80));
-  PutAttr(count, row + top - 1, col + left - 1, attr);
+  PutAttr(count, row + top - 1, col + left - 1, PaintedAttr(fg, bg));
 }
 
 void PushColors() {

@@ -33,6 +33,8 @@ void SetSelectedAttr(uint8_t attr);
 void SayAt(int col, int row, const std::string& text);
 void ClearToEol(int col, int row);
 void PaintAttr(int col, int row, int count, int fg, int bg);
+// The attribute PaintAttr makes of a colour pair.
+uint8_t PaintedAttr(int fg, int bg);
 
 void PushColors();
 void PopColors();
