@@ -132,19 +132,11 @@ void BM_AppendPwrite(benchmark::State& state) {
 }
 
 void BM_AppendTable(benchmark::State& state) {
-  const std::vector<DirectoryRecord>& records = Records();
-  DirectoryRecord record;
   for (auto _ : state) {
-    bench::CreateDirectoryTable(kAppended);
-    table::USE(kAppended, &record, sizeof record);
-    if (Failed(state)) break;
-    for (const DirectoryRecord& r : records) {
-      table::ClearRecord();
-      record = r;
-      table::Append();
+    if (!bench::WriteDirectoryTable(kAppended)) {
+      state.SkipWithError("the table layer failed");
+      break;
     }
-    if (Failed(state)) break;
-    table::USE("", nullptr, 0);
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }

@@ -11,6 +11,7 @@
 #include "errors/errors.h"
 #include "platform/platform.h"
 #include "table/table.h"
+#include "table_support.h"
 
 namespace testing_support {
 
@@ -44,18 +45,10 @@ struct ProductArea {
   std::vector<ProductDirectory> directories;
 };
 
-inline table::FieldDef ProductField(const char* name, char type, uint8_t width) {
-  table::FieldDef f;
-  f.name = name;
-  f.type = type;
-  f.width = width;
-  return f;
-}
-
 // An empty area table: AREANAME C 8, AREANUM N 5, AREADESC C 252.
 inline void CreateAreaTable(const std::string& file) {
-  table::FieldDef defs[] = {ProductField("AREANAME", 'C', 8), ProductField("AREANUM", 'N', 5),
-                            ProductField("AREADESC", 'C', 252)};
+  table::FieldDef defs[] = {Def("AREANAME", 'C', 8), Def("AREANUM", 'N', 5),
+                            Def("AREADESC", 'C', 252)};
   table::DbfFile dbf;
   table::CreateDbf(dbf, file, 3, defs);
 }
@@ -63,9 +56,9 @@ inline void CreateAreaTable(const std::string& file) {
 // An empty directory table: DIRNUM N 5, FILES N 6, DISKNAME C 12,
 // DIRPATH C 45, DIRDESC C 45, FILENAME C 12.
 inline void CreateDirectoryTable(const std::string& file) {
-  table::FieldDef defs[] = {ProductField("DIRNUM", 'N', 5),    ProductField("FILES", 'N', 6),
-                            ProductField("DISKNAME", 'C', 12), ProductField("DIRPATH", 'C', 45),
-                            ProductField("DIRDESC", 'C', 45),  ProductField("FILENAME", 'C', 12)};
+  table::FieldDef defs[] = {Def("DIRNUM", 'N', 5),    Def("FILES", 'N', 6),
+                            Def("DISKNAME", 'C', 12), Def("DIRPATH", 'C', 45),
+                            Def("DIRDESC", 'C', 45),  Def("FILENAME", 'C', 12)};
   table::DbfFile dbf;
   table::CreateDbf(dbf, file, 6, defs);
 }

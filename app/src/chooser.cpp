@@ -15,14 +15,12 @@ namespace app {
 AreaRecord area_record{};
 DirectoryRecord directory_record{};
 
-namespace {
-
-const std::string kErrorTitle = "\xB5 ERROR \xC6";
-
 void ShowError(const std::string& message) {
-  ui::SetMessageTitle(17, 130, kErrorTitle);
+  ui::SetMessageTitle(17, 130, "\xB5 ERROR \xC6");
   ui::MessageBox(message, "BUTTONS=OK");
 }
+
+namespace {
 
 // The product directory P: PROGPATH without its surrounding blanks.
 std::string ProductPath() {

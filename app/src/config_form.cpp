@@ -97,11 +97,11 @@ void EditConfiguration() {
     // When the chooser ends without one, the operator is told so and the
     // form is read again, F2 and its hint back, so that a wrong product
     // path can be put right.
-    if (errors::RTrim(errors::LTrim(settings_record.reqdfile.Str())).empty()) {
+    auto no_request_dir = [] { return errors::RTrim(errors::LTrim(settings_record.reqdfile.Str())).empty(); };
+    if (no_request_dir()) {
       ChooseRequestDir();
-      if (errors::RTrim(errors::LTrim(settings_record.reqdfile.Str())).empty()) {
-        ui::SetMessageTitle(17, 130, "\xB5 ERROR \xC6");
-        ui::MessageBox(";No request directory chosen - nothing was saved.CENTERTEXT", "BUTTONS=OK");
+      if (no_request_dir()) {
+        ShowError(";No request directory chosen - nothing was saved.CENTERTEXT");
         ShowF2Hint();
         forms::SetKey(platform::keys::kF2, ChooseRequestDir);
         FormDone = false;

@@ -215,9 +215,9 @@ void CloseAllAreas() {
   if (first_code != 0) errors::RaiseError(first_code, first_message);
 }
 
-bool RequireTable(const std::string& label) {
+bool RequireTable(const char* label) {
   if (CurrentWorkArea() != nullptr) return true;
-  errors::RaiseError(215, "No database in use [" + label + "]  WorkArea = " +
+  errors::RaiseError(215, std::string("No database in use [") + label + "]  WorkArea = " +
                               std::to_string(current_area));
   return false;
 }

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstring>
 #include <string>
-#include <system_error>
 
 #include "core/core.h"
 
@@ -15,11 +14,14 @@ namespace table {
 
 namespace {
 
-uint8_t DateStyle() { return errors::National().date_style; }
+// The conversions between the current area's raw record and its buffer.
+// BufferToRecord converts only the members that differ from what
+// RecordToBuffer made of the raw record, so the stored bytes of every
+// other field stay exactly as read.
+void RecordToBuffer();
+void BufferToRecord();
 
-// RequireTable without building its label when a table is open, which is
-// every time but the one it reports.
-bool HasTable(const char* label) { return CurrentWorkArea() != nullptr || RequireTable(label); }
+uint8_t DateStyle() { return errors::National().date_style; }
 
 // ---- Members -----------------------------------------------------------------------
 
@@ -209,10 +211,10 @@ uint16_t ExpectedBufferSize(const DbfFile& dbf) {
   return static_cast<uint16_t>(size);
 }
 
+namespace {
+
 void RecordToBuffer() {
-  WorkArea* work = CurrentWorkArea();
-  if (work == nullptr) return;
-  WorkArea& area = *work;
+  WorkArea& area = Area();
   const std::vector<uint8_t>& raw = area.table.record;
   uint8_t* member = area.buffer;
   *member++ = raw[0] == '*' ? 1 : 0;
@@ -276,9 +278,7 @@ void RecordToBuffer() {
 }
 
 void BufferToRecord() {
-  WorkArea* work = CurrentWorkArea();
-  if (work == nullptr) return;
-  WorkArea& area = *work;
+  WorkArea& area = Area();
   std::vector<uint8_t>& raw = area.table.record;
   const uint8_t* member = area.buffer;
   const bool paired = area.as_read.size() == area.buffer_size;
@@ -337,8 +337,10 @@ void BufferToRecord() {
   }
 }
 
+}  // namespace
+
 void ClearRecord() {
-  if (!HasTable("ClearRecord")) return;
+  if (!RequireTable("ClearRecord")) return;
   WorkArea& area = Area();
   area.as_read.clear();  // a blank record is written whole
   uint8_t* member = area.buffer;
@@ -369,34 +371,34 @@ void ClearRecord() {
 }
 
 int32_t RecCount() {
-  if (!HasTable("RecCount")) return 0;
+  if (!RequireTable("RecCount")) return 0;
   return Area().table.record_count;
 }
 
 int32_t RecNo() {
-  if (!HasTable("RecNo")) return 0;
+  if (!RequireTable("RecNo")) return 0;
   return Area().table.current;
 }
 
 bool dEOF() {
-  if (!HasTable("dEOF")) return true;
+  if (!RequireTable("dEOF")) return true;
   return Area().table.eof;
 }
 
 void GoTop() {
   errors::ErrorCode = 0;
-  if (!HasTable("GoTop")) return;
+  if (!RequireTable("GoTop")) return;
   if (Area().table.record_count > 0) Load(1);
 }
 
 void GoBottom() {
   errors::ErrorCode = 0;
-  if (!HasTable("GoBottom")) return;
+  if (!RequireTable("GoBottom")) return;
   if (Area().table.record_count > 0) Load(Area().table.record_count);
 }
 
 void Go(int32_t n) {
-  if (!HasTable("GO()")) return;
+  if (!RequireTable("GO()")) return;
   errors::ErrorCode = 0;
   DbfFile& t = Area().table;
   auto refuse = [n] {
@@ -421,7 +423,7 @@ void Go(int32_t n) {
 
 void Skip(int32_t n) {
   errors::ErrorCode = 0;
-  if (!HasTable("SKIP()")) return;
+  if (!RequireTable("SKIP()")) return;
   DbfFile& t = Area().table;
   if (n == 0) {
     if (t.record_count > 0 && !t.eof) {
@@ -476,7 +478,7 @@ void Skip(int32_t n) {
 
 void Replace() {
   errors::ErrorCode = 0;
-  if (!HasTable("Replace")) return;
+  if (!RequireTable("Replace")) return;
   DbfFile& t = Area().table;
   if (t.current <= 0) {
     errors::RaiseError(212, "Database " + Quoted(DbfName()) + " is empty." + " [REPLACE]");
@@ -495,7 +497,7 @@ void Replace() {
 
 void Append() {
   errors::ErrorCode = 0;
-  if (!HasTable("Append")) return;
+  if (!RequireTable("Append")) return;
   DbfFile& t = Area().table;
   BufferToRecord();
   AppendDbfRecord(t);

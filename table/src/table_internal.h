@@ -27,13 +27,6 @@ struct WorkArea {
 // The current area's table, or nullptr.
 WorkArea* CurrentWorkArea();
 
-// The conversions between the current area's raw record and its buffer.
-// BufferToRecord converts only the members that differ from what
-// RecordToBuffer made of the raw record, so the stored bytes of every
-// other field stay exactly as read.
-void RecordToBuffer();
-void BufferToRecord();
-
 // A request of this many bytes would find a large enough free block.
 inline bool HeapHas(std::size_t bytes) { return platform::LargestFreeBlock() >= bytes; }
 

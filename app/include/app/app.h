@@ -113,6 +113,8 @@ std::string AreaName();
 void ChooseRequestDir();
 void PickArea();
 void PickDirectory(const std::string& area_name);
+// The " ERROR " box with the message and an OK button, low on the screen.
+void ShowError(const std::string& message);
 // Row texts of the two lists; each makes row n the current record.
 std::string AreaRowText(int16_t row);
 std::string DirectoryRowText(int16_t row);

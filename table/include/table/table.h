@@ -117,8 +117,8 @@ void USE(const std::string& statement, void* buffer, uint16_t size);
 std::string DbfName();
 void CloseAllAreas();
 // Raises 215 naming the operation and the area when the current area holds
-// no table.
-bool RequireTable(const std::string& label);
+// no table; builds no text when one is open.
+bool RequireTable(const char* label);
 
 // ---- Record access and update ---------------------------------------------------
 
