@@ -58,8 +58,6 @@ void Release(DbfFile& dbf) {
   dbf.state = kDbfClosed;
   dbf.record.clear();
   dbf.record.shrink_to_fit();
-  dbf.before_rewrite.clear();
-  dbf.before_rewrite.shrink_to_fit();
   dbf.fields.clear();
   dbf.fields.shrink_to_fit();
   dbf.file = platform::kNoFile;
@@ -268,7 +266,7 @@ void GetDbfRecord(DbfFile& dbf, int32_t n) {
   dbf.current = n;
 }
 
-void PutDbfRecord(DbfFile& dbf, int32_t n) {
+void PutDbfRecord(DbfFile& dbf, int32_t n, const uint8_t* before) {
   auto fail = [&dbf](int code) {
     errors::RaiseError(static_cast<uint16_t>(code),
                        "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]");
@@ -303,13 +301,12 @@ void PutDbfRecord(DbfFile& dbf, int32_t n) {
   int code = platform::WriteFileAt(dbf.file, RecordOffset(dbf, n), dbf.record.data(),
                                    dbf.record.size(), done);
   if (code == 0 && done < dbf.record.size()) code = 101;
-  if (code != 0 && !appending && done > 0 && dbf.before_rewrite.size() == dbf.record.size()) {
+  if (code != 0 && !appending && done > 0 && before != nullptr) {
     // The part that was written fitted, so the old bytes fit there again.
     std::size_t again = 0;
-    platform::WriteFileAt(dbf.file, RecordOffset(dbf, n), dbf.before_rewrite.data(), done, again);
-    dbf.record = dbf.before_rewrite;
+    platform::WriteFileAt(dbf.file, RecordOffset(dbf, n), before, done, again);
+    dbf.record.assign(before, before + dbf.record.size());
   }
-  dbf.before_rewrite.clear();
   if (code == 0) return;
   // A failed append adds no record: the count stays that of the whole
   // records on disk. Bytes of it that did reach the disk took the place of

@@ -488,9 +488,9 @@ void Replace() {
     errors::RaiseError(212, "Database " + Quoted(DbfName()) + " is at EOF." + " [REPLACE]");
     return;
   }
-  t.before_rewrite.assign(t.record.begin(), t.record.end());
+  const std::vector<uint8_t> before = t.record;
   BufferToRecord();
-  PutDbfRecord(t, t.current);
+  PutDbfRecord(t, t.current, before.data());
   if (errors::ErrorCode != 0) return;
   RecordToBuffer();
 }

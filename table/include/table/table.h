@@ -61,10 +61,6 @@ struct DbfFile {
   std::vector<FieldDef> fields;
   uint8_t state = kDbfClosed;
   std::vector<uint8_t> record;  // the raw record: record_length bytes
-  // The record's bytes as stored, set right before a rewrite: a rewrite cut
-  // short (a full disk) puts them back, so that no record is left part new
-  // and part old. Empty otherwise.
-  std::vector<uint8_t> before_rewrite;
   int32_t record_count = 0;
   int32_t current = 0;          // 0 while the table is empty
   bool eof = false;
@@ -83,7 +79,10 @@ void OpenDbf(DbfFile& dbf);
 // Reads record n (from 1) into the raw record and makes it current.
 void GetDbfRecord(DbfFile& dbf, int32_t n);
 // Writes the raw record as record n; a number beyond the count appends.
-void PutDbfRecord(DbfFile& dbf, int32_t n);
+// before: the record's bytes as stored, given for a rewrite; a rewrite cut
+// short (a full disk) puts them back, so that no record is left part new
+// and part old.
+void PutDbfRecord(DbfFile& dbf, int32_t n, const uint8_t* before = nullptr);
 void AppendDbfRecord(DbfFile& dbf);
 // Brings the header's date and count up to date when something was written
 // (and puts 0x1A after the last record after an append), then closes. A
