@@ -78,8 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   errors::SetNationalStyle(style);
   forms::EditRules rules;
   rules.national = errors::National();
-  rules.date_style = rules.national.date_style;
-  rules.century = flags & 1;
   rules.confirm = flags & 4;
   rules.printable_only = flags & 8;
   rules.year = 1990 + (flags >> 4);

@@ -118,16 +118,6 @@ bool IsBlankDateText(const std::string& text) {
   return false;
 }
 
-std::string DateText(const std::string& stored, uint8_t date_style) {
-  DateLayout layout = DateLayoutOf(date_style);
-  std::string yyyymmdd = stored.substr(0, 8);
-  yyyymmdd.resize(8, ' ');
-  if (yyyymmdd == "        ") return BlankDateText(date_style);
-  std::string sep(1, layout.separator);
-  std::string yy = yyyymmdd.substr(2, 2), mm = yyyymmdd.substr(4, 2), dd = yyyymmdd.substr(6, 2);
-  return layout.month_first ? mm + sep + dd + sep + yy : dd + sep + mm + sep + yy;
-}
-
 std::string StoredDate(const std::string& text, uint8_t date_style, int century) {
   if (IsBlankDateText(text) || text.size() < 8) return std::string(8, ' ');
   DateLayout layout = DateLayoutOf(date_style);
@@ -209,13 +199,8 @@ bool PlainDecimal(const char* first, const char* last, double& value) {
 
 bool ParseNumber(const std::string& text, double& value) {
   std::size_t i = 0, n = text.size();
-  std::string plain;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') plain += '-';
-    ++i;
-  }
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
   std::size_t digits = 0;
-  std::size_t start = i;
   while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
   if (i < n && text[i] == '.') {
     ++i;
@@ -231,11 +216,10 @@ bool ParseNumber(const std::string& text, double& value) {
     i = k;
   }
   if (i != n) return false;
-  plain += text.substr(start, i - start);
-  if (plain.find('.') == 0 || plain.find("-.") == 0) plain.insert(plain[0] == '-' ? 1 : 0, "0");
-  const char* begin = plain.data();
-  const char* end = begin + plain.size();
-  if (plain.find_first_of("eE") == std::string::npos) return PlainDecimal(begin, end, value);
+  // The text without a leading "+"; both conversions take ".5" and "-.5".
+  const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+  const char* end = text.data() + n;
+  if (text.find_first_of("eE") == std::string::npos) return PlainDecimal(begin, end, value);
   return LibraryDecimal(begin, end, value);
 }
 

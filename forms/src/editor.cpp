@@ -9,7 +9,6 @@
 
 #include "core/core.h"
 #include "forms/forms.h"
-#include "forms_internal.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
 
@@ -34,16 +33,7 @@ bool Contains(const std::string& set, char c) { return set.find(c) != std::strin
 
 char Upper(char c) { return static_cast<char>(ui::UpperChar(static_cast<uint8_t>(c))); }
 
-std::string Trim(const std::string& s) {
-  std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-std::string RTrimmed(const std::string& s) {
-  std::size_t last = s.find_last_not_of(' ');
-  return last == std::string::npos ? std::string() : s.substr(0, last + 1);
-}
+std::string Trim(const std::string& s) { return errors::RTrim(errors::LTrim(s)); }
 
 bool IsNumeric(uint8_t type) {
   return type == kByte || type == kReal || type == kWord || type == kInteger ||
@@ -96,10 +86,8 @@ std::string RealText(double value, const GetEntry& get, const EditRules& rules) 
   return text;
 }
 
-std::string Blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
-
 std::string NumberField(const std::string& text, bool zero, const GetEntry& get) {
-  if (get.function == 'Z' && zero) return Blanks(get.width);
+  if (get.function == 'Z' && zero) return errors::Spaces(get.width);
   return core::RightAligned(text, get.width);
 }
 
@@ -213,25 +201,22 @@ bool DeleteWord(const GetEntry& get, EditState& state) {
 // "@M": the next choice of the list.
 bool NextChoice(const GetEntry& get, EditState& state) {
   std::vector<std::string> choices;
-  std::vector<std::size_t> ends;  // position of each choice's ";"
   std::size_t start = 0;
   for (std::size_t i = 0; i < get.templ.size(); ++i) {
     if (get.templ[i] != ';') continue;
     choices.push_back(get.templ.substr(start, i - start));
-    ends.push_back(i);
     start = i + 1;
   }
   if (choices.empty()) return false;
   if (!state.choice_known) {
     state.choice_known = true;
     state.choice = -1;
-    std::size_t at = get.templ.find(RTrimmed(state.buffer) + ";");
+    std::size_t at = get.templ.find(errors::RTrim(state.buffer) + ";");
+    // The matched text ends in ";": the choice holding it is the number of
+    // choices that end before it.
     if (at != std::string::npos)
-      for (std::size_t c = 0; c < ends.size(); ++c)
-        if (at <= ends[c]) {
-          state.choice = static_cast<int>(c);
-          break;
-        }
+      state.choice = static_cast<int>(
+          std::count(get.templ.begin(), get.templ.begin() + static_cast<std::ptrdiff_t>(at), ';'));
   }
   int count = static_cast<int>(choices.size());
   state.choice = (state.choice < 0 || state.choice + 1 >= count) ? 0 : state.choice + 1;
@@ -317,7 +302,7 @@ KeyEffect Type(const GetEntry& get, const EditRules& rules, EditState& state, ch
   // Display-only and memo gets take no text; a choice list changes by Space only.
   if (get.type == kDisplay || get.type == kMemo || get.function == 'M') return effect;
   if (state.first_key && (get.function == 'K' || get.clear_on_first_key)) {
-    state.buffer = Blanks(get.width);
+    state.buffer = errors::Spaces(get.width);
     RestoreLiterals(get, state.buffer);
     effect.changed = true;
   }
@@ -414,7 +399,7 @@ std::string TwoDigits(int n) {
 
 bool ValidDate(const GetEntry& get, const EditRules& rules, std::string& buffer) {
   if (get.decimals == 64 && buffer.find('?') != std::string::npos) return true;
-  DateParts p = DatePartsOf(get, rules.date_style);
+  DateParts p = DatePartsOf(get, rules.national.date_style);
   std::string month = Part(buffer, p.month_at, 2);
   std::string day = Part(buffer, p.day_at, 2);
   std::string year = Trim(Part(buffer, p.year_at, p.year_len));
@@ -429,14 +414,13 @@ bool ValidDate(const GetEntry& get, const EditRules& rules, std::string& buffer)
     return false;
   int m = std::stoi(month), d = std::stoi(day), y = std::stoi(year);
   if (d < 1 || d > core::DaysInMonth(m, y)) return false;
+  const uint8_t style = rules.national.date_style;
   // "-" for style 3, "." for style 1 and 4-8, "/" otherwise.
-  char sep = '/';
-  if (rules.date_style == 3) sep = '-';
-  else if (rules.date_style == 1 || (rules.date_style >= 4 && rules.date_style <= 8)) sep = '.';
+  char sep = style == 1 ? '.' : core::DateLayoutOf(style).separator;
   std::string s(1, sep);
-  if (rules.date_style == 1)
+  if (style == 1)
     buffer = year + s + month + s + day;
-  else if (rules.date_style == 0)
+  else if (style == 0)
     buffer = month + s + day + s + year;
   else
     buffer = day + s + month + s + year;
@@ -459,7 +443,7 @@ bool ValidTime(const GetEntry& get, std::string& buffer) {
 
 // A date's text as one number year, month, day; -1 when it is none.
 int64_t DateKey(const GetEntry& get, const EditRules& rules, const std::string& text) {
-  DateParts p = DatePartsOf(get, rules.date_style);
+  DateParts p = DatePartsOf(get, rules.national.date_style);
   std::string year = Trim(Part(text, p.year_at, p.year_len));
   std::string month = Part(text, p.month_at, 2), day = Part(text, p.day_at, 2);
   if (!AllDigits(year) || !AllDigits(month) || !AllDigits(day)) return -1;
@@ -495,35 +479,11 @@ void EraseAll(std::string& s, char c) { s.erase(std::remove(s.begin(), s.end(), 
 
 }  // namespace
 
-namespace internal {
-
-std::string DateTemplate(uint8_t date_style, bool century) {
-  switch (date_style) {
-    case 1:
-      return century ? "9999.99.99" : "99.99.99";
-    case 3:
-      return century ? "99-99-9999" : "99-99-99";
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-      return century ? "99.99.9999" : "99.99.99";
-    default:
-      return century ? "99/99/9999" : "99/99/99";
-  }
-}
-
-}  // namespace internal
-
 // ---- Text-to-number rules ---------------------------------------------------------
 
 int32_t WholeValue(const std::string& text, const EditRules& rules) {
-  std::size_t i = text.find_first_not_of(' ');
-  std::string s = i == std::string::npos ? std::string() : text.substr(i);
-  if (!s.empty() && s[0] == '+') {
-    std::size_t j = s.find_first_not_of(' ', 1);
-    s = j == std::string::npos ? std::string() : s.substr(j);
-  }
+  std::string s = errors::LTrim(text);
+  if (!s.empty() && s[0] == '+') s = errors::LTrim(s.substr(1));
   EraseAll(s, ThousandsSeparator(rules));
   std::size_t dollar = s.find('$');
   if (dollar != std::string::npos) s.erase(dollar, 1);
@@ -566,8 +526,6 @@ int32_t LongValue(const std::string& text, const EditRules& rules) {
 EditRules CurrentRules() {
   EditRules rules;
   rules.national = errors::National();
-  rules.date_style = rules.national.date_style;
-  rules.century = Century;
   int year, month, day;
   platform::Today(year, month, day);
   rules.year = year;
@@ -629,7 +587,7 @@ std::string FieldText(const GetEntry& get, const EditRules& rules) {
 std::string ShownText(const GetEntry& get, const std::string& text) {
   if (get.type != kPassword) return text;
   int last = LastNonBlank(text, static_cast<int>(text.size()));
-  return std::string(static_cast<std::size_t>(last + 1), '*') + Blanks(static_cast<int>(text.size()) - last - 1);
+  return std::string(static_cast<std::size_t>(last + 1), '*') + errors::Spaces(static_cast<int>(text.size()) - last - 1);
 }
 
 void BeginEdit(const GetEntry& get, const EditRules& rules, EditState& state) {

@@ -20,9 +20,8 @@ bool Century = false;
 
 namespace {
 
-// Hot keys: the extended key codes F1 (59) to Alt-F10 (113).
-constexpr uint8_t kFirstHotKey = 59;
-constexpr uint8_t kLastHotKey = 113;
+using internal::kFirstHotKey;
+using internal::kLastHotKey;
 constexpr std::size_t kLevelBlock = 512;  // a level's table of 128 entry references
 // A get entry's size on the heap the free-memory figure speaks of: its two
 // text references, the variable and the two routines as 4-byte references,
@@ -30,8 +29,9 @@ constexpr std::size_t kLevelBlock = 512;  // a level's table of 128 entry refere
 // the rest bytes and two 16-bit numbers; the host's own entry is larger.
 constexpr std::size_t kEntryBlock = 73;
 
+// The gets of one level. Levels 1 to the current one are open: the
+// start-up opens level 1, PushGetLevel each deeper one.
 struct Level {
-  bool open = false;
   std::vector<std::unique_ptr<GetEntry>> gets;
 };
 
@@ -48,19 +48,13 @@ GetEntry* LastGet() {
 }
 
 void FormsExitStep() {
-  for (int level = current_level; level >= 1; --level) internal::ClearLevel(level, true);
+  for (int level = current_level; level >= 1; --level) internal::ClearLevel(level);
   platform::SetCursorShape(start_shape[0], start_shape[1]);
 }
 
 void WindowOrigin(int& left, int& top) {
   int right, bottom;
   platform::GetConsoleWindow(left, top, right, bottom);
-}
-
-void PutAt(int col, int row, const std::string& text, uint8_t attr) {
-  int left, top;
-  WindowOrigin(left, top);
-  ui::PutText(text, row + top - 1, col + left - 1, attr);
 }
 
 // The range of whole-number gets by type and width: none when low is "".
@@ -128,6 +122,23 @@ int TextLength(const VarRef& v) {
   return static_cast<int>(core::GetShort(static_cast<const uint8_t*>(v.address), v.Capacity()).size());
 }
 
+// Date template of a date style, with a four-digit year when century is on.
+std::string DateTemplate(uint8_t date_style, bool century) {
+  switch (date_style) {
+    case 1:
+      return century ? "9999.99.99" : "99.99.99";
+    case 3:
+      return century ? "99-99-9999" : "99-99-99";
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+      return century ? "99.99.9999" : "99.99.99";
+    default:
+      return century ? "99/99/9999" : "99/99/99";
+  }
+}
+
 // The type's width, range and template at placement.
 void ApplyType(GetEntry& g, int width) {
   switch (g.type) {
@@ -151,7 +162,7 @@ void ApplyType(GetEntry& g, int width) {
       if (width == 0) width = 11;
       break;
     case kDate:
-      g.templ = internal::DateTemplate(errors::National().date_style, Century);
+      g.templ = DateTemplate(errors::National().date_style, Century);
       g.has_template = true;
       width = static_cast<int>(g.templ.size());
       break;
@@ -182,9 +193,23 @@ void ApplyType(GetEntry& g, int width) {
   g.range = !g.range_low.empty();
 }
 
+// The value shown in a get's field when it is painted: only the national
+// conventions (the decimal point, the yes and no letters) count here.
+std::string PaintedValue(const GetEntry& get) {
+  EditRules rules;
+  rules.national = errors::National();
+  return ShownText(get, FieldText(get, rules));
+}
+
 }  // namespace
 
 namespace internal {
+
+void PutAt(int col, int row, const std::string& text, uint8_t attr) {
+  int left, top;
+  WindowOrigin(left, top);
+  ui::PutText(text, row + top - 1, col + left - 1, attr);
+}
 
 void FieldCell(const GetEntry& get, int offset, int& col, int& row) {
   int left, top;
@@ -202,12 +227,12 @@ uint8_t SelectedLook(const GetEntry& get) {
   return ui::SelectedAttr() != 0 ? ui::SelectedAttr() : get.enhanced_attr;
 }
 
-void ClearLevel(int level, bool paint) {
+void ClearLevel(int level) {
   if (level < 1 || level > kMaxLevels) return;
   Level& l = levels[static_cast<std::size_t>(level)];
-  if (paint && !EraseAfterReading)
+  if (!EraseAfterReading)
     for (const auto& g : l.gets) PaintActive(*g, false);
-  while (!l.gets.empty()) l.gets.pop_back();  // last get first
+  l.gets.clear();
 }
 
 }  // namespace internal
@@ -223,7 +248,6 @@ void InitGets() {
   hot_keys.fill(nullptr);
   for (Level& l : levels) l = Level{};
   current_level = 1;
-  levels[1].open = true;
   SGNextField = 0;
   EscapeExit = false;
   RangeMessages = true;
@@ -267,10 +291,9 @@ void SayGet(int col, int row, const std::string& prompt, VarRef variable, uint8_
   if (ui::RowFirst) ui::FromRowFirst(col, row, col, row);
   std::string text = errors::Cut(prompt);
   std::size_t template_size = type == kDate ? (Century ? 11 : 9) : std::size_t{width} + 1;
-  if (platform::LargestFreeBlock() <= kEntryBlock ||
-      platform::LargestFreeBlock() < text.size() + 1 ||
-      ((type == kDate || type == kTime || type == kReal) &&
-       platform::LargestFreeBlock() < template_size)) {
+  const std::size_t free = platform::LargestFreeBlock();
+  if (free <= kEntryBlock || free < text.size() + 1 ||
+      ((type == kDate || type == kTime || type == kReal) && free < template_size)) {
     platform::ConsoleGotoXY(col, row);
     errors::RaiseError(217, "[SayGet]");
     return;
@@ -356,7 +379,7 @@ Routine HotKey(uint8_t code) {
 
 void ClearGets() {
   if (current_level > kMaxLevels) return;
-  internal::ClearLevel(current_level, true);
+  internal::ClearLevel(current_level);
 }
 
 int GetLevel() { return current_level; }
@@ -382,12 +405,11 @@ void PushGetLevel() {
   }
   ++current_level;
   Current() = Level{};
-  Current().open = true;
 }
 
 void PopGetLevel() {
   // Level 1 belongs to the start-up and stays open for the whole run.
-  if (current_level <= 1 || !Current().open) return;
+  if (current_level <= 1) return;
   Current() = Level{};
   --current_level;
 }
@@ -395,17 +417,17 @@ void PopGetLevel() {
 // ---- Painting --------------------------------------------------------------------
 
 void PaintInactive(const GetEntry& get) {
-  if (!get.prompt.empty()) PutAt(get.prompt_col, get.row, get.prompt, get.standard_attr);
-  internal::PutField(get, ShownText(get, FieldText(get, CurrentRules())), get.standard_attr);
+  if (!get.prompt.empty()) internal::PutAt(get.prompt_col, get.row, get.prompt, get.standard_attr);
+  internal::PutField(get, PaintedValue(get), get.standard_attr);
 }
 
 void PaintActive(const GetEntry& get, bool selected) {
   if (!get.left_delimiter.empty())
-    PutAt(get.field_col - 1, get.row, get.left_delimiter, get.standard_attr);
+    internal::PutAt(get.field_col - 1, get.row, get.left_delimiter, get.standard_attr);
   if (!get.right_delimiter.empty())
-    PutAt(get.last_col + 1, get.row, get.right_delimiter, get.standard_attr);
+    internal::PutAt(get.last_col + 1, get.row, get.right_delimiter, get.standard_attr);
   uint8_t attr = selected ? internal::SelectedLook(get) : get.enhanced_attr;
-  internal::PutField(get, ShownText(get, FieldText(get, CurrentRules())), attr);
+  internal::PutField(get, PaintedValue(get), attr);
 }
 
 }  // namespace forms

@@ -50,8 +50,6 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {keys::kCtrlLeft, keys::Ctrl('Z'), keys::Ctrl('Z')},
     {keys::kCtrlRight, keys::Ctrl('B'), keys::Ctrl('B')},
 };
-constexpr uint8_t kFirstFunctionKey = 59;
-constexpr uint8_t kLastFunctionKey = 113;
 
 // What a key means to the reading, before the field editor sees it.
 enum class Role { kEdit, kForward, kBackward, kFirst, kLast, kFinish, kQuit, kEscape, kHotKey, kIgnore };
@@ -75,7 +73,7 @@ constexpr KeyRole kReadingKeys[] = {
 constexpr uint8_t kChoiceKeys[] = {5, 13, 14, 16, 23, 24, 27, keys::kSpace};
 
 Role RoleOf(const TranslatedKey& key) {
-  if (key.extended && key.code >= kFirstFunctionKey && key.code <= kLastFunctionKey)
+  if (key.extended && key.code >= internal::kFirstHotKey && key.code <= internal::kLastHotKey)
     return Role::kHotKey;
   for (const KeyRole& k : kReadingKeys)
     if (k.code == key.code) return k.role;
@@ -195,12 +193,18 @@ void RunRoutine(Routine routine, const GetEntry& get, EditState& state) {
   state.buffer.resize(get.width, ' ');
 }
 
-Leave RunHotKey(Routine routine, Reading& reading, const GetEntry& get, EditState& state) {
-  RunRoutine(routine, get, state);
-  if (SGRedrawAll) PaintAll(reading.count);
+// The screen after a routine: the field's literals back in the buffer, all
+// gets repainted when the routine asked for it, the field shown again.
+void AfterRoutine(const Reading& reading, const GetEntry& get, EditState& state) {
   RestoreLiterals(get, state.buffer);
+  if (SGRedrawAll) PaintAll(reading.count);
   ShowBuffer(get, state);
   ui::CursorOn();
+}
+
+Leave RunHotKey(Routine routine, Reading& reading, const GetEntry& get, EditState& state) {
+  RunRoutine(routine, get, state);
+  AfterRoutine(reading, get, state);
   if (SGAbort) return Leave::kQuit;
   if (SGLeaveField) {
     state.cursor = std::max(state.cursor, Span(get));
@@ -318,10 +322,7 @@ bool PassesChecks(Reading& reading, GetEntry& get, EditState& state, const EditR
   if (get.valid == nullptr) return true;
   SGValid = true;
   RunRoutine(get.valid, get, state);
-  RestoreLiterals(get, state.buffer);
-  if (SGRedrawAll) PaintAll(reading.count);
-  ShowBuffer(get, state);
-  ui::CursorOn();
+  AfterRoutine(reading, get, state);
   if (SGValid) get.validated = true;
   if (SGAbort) {
     leave = Leave::kQuit;
@@ -411,7 +412,7 @@ TranslatedKey TranslateKey(uint8_t scan, uint8_t ascii) {
   }
   for (const ExtendedKey& k : kExtendedKeys)
     if (k.scan == scan) return {k.code, k.last_key, true};
-  if (scan >= kFirstFunctionKey && scan <= kLastFunctionKey) return {scan, scan, true};
+  if (scan >= internal::kFirstHotKey && scan <= internal::kLastHotKey) return {scan, scan, true};
   return {0, 0, true};
 }
 
@@ -467,15 +468,10 @@ void ReadGets() {
   if (EraseAfterReading) {
     for (int i = 1; i <= count; ++i) {
       const GetEntry& get = *GetAt(i);
-      GetEntry blank = get;
-      if (!get.left_delimiter.empty()) {
-        blank.field_col = get.field_col - 1;
-        internal::PutField(blank, " ", get.standard_attr);
-      }
-      if (!get.right_delimiter.empty()) {
-        blank.field_col = get.last_col + 1;
-        internal::PutField(blank, " ", get.standard_attr);
-      }
+      if (!get.left_delimiter.empty())
+        internal::PutAt(get.field_col - 1, get.row, " ", get.standard_attr);
+      if (!get.right_delimiter.empty())
+        internal::PutAt(get.last_col + 1, get.row, " ", get.standard_attr);
       int col, row;
       internal::FieldCell(get, 0, col, row);
       int cells = get.last_col - get.field_col + 1;

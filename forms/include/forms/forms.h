@@ -174,14 +174,12 @@ void PopGetLevel();
 // and the editing state: no screen, no keyboard, no clock.
 
 struct EditRules {
-  errors::NationalConventions national;
-  uint8_t date_style = 0;
-  bool century = false;
+  errors::NationalConventions national;  // the date style among them
   int year = 2000;              // today's year, for dates typed without one
   bool confirm = false;         // typing into the last position stays on it
   bool printable_only = false;  // refuse control and most upper characters
 };
-// The rules in force: national conventions, century setting, today.
+// The rules in force: national conventions and today.
 EditRules CurrentRules();
 
 struct EditState {
