@@ -23,6 +23,7 @@ using platform::detail::DecodeHoldLeft;
 using platform::detail::DecodeInput;
 using platform::detail::KeyDecoder;
 using platform::detail::kKeyHoldMs;
+using platform::detail::kLongestSequence;
 
 void Check(bool ok) {
   if (!ok) std::abort();
