@@ -513,4 +513,17 @@ void Commit() {
   CommitDbf(Area().table);
 }
 
+int WriteCheck() {
+  WorkArea* work = CurrentWorkArea();
+  if (work == nullptr) return 215;
+  if (work->table.read_only) return 5;
+  // A write through the open file would land in a file nobody can reach any
+  // more: that is no save.
+  platform::FileId open, named;
+  if (platform::IdentifyFile(work->table.file, open) != 0 ||
+      platform::IdentifyPath(work->table.file_name, named) != 0 || !platform::SameFile(open, named))
+    return 3;
+  return 0;
+}
+
 }  // namespace table

@@ -137,6 +137,13 @@ void ClearRecord();
 // Brings the current area's table header up to date and forces the table to
 // disk (CommitDbf), so that what was written survives a crash.
 void Commit();
+// Whether a write to the current area's table could succeed now, without
+// trying one and without a report: 0 when it can; 5 when the table was
+// opened for reading only (a read-only file or file system); 3 when its file
+// is no longer found under its name, or another file is (the directory was
+// removed or the file replaced while the table was open); 215 when no table
+// is open.
+int WriteCheck();
 
 // ---- File utilities --------------------------------------------------------------
 
