@@ -13,11 +13,75 @@
 
 #include "core/core.h"
 #include "cp437.h"
+#include "file_faults.h"
 #include "platform/platform.h"
 
 namespace platform {
 
 namespace {
+
+// ---- Calls to the host -------------------------------------------------------
+// Every call this file makes to the host's file system goes through one of
+// these, so that a test can make any one of them fail (file_faults.h); in a
+// normal run that costs one count and one comparison.
+
+long calls_made = 0;
+long fail_at = 0;  // 0: none fails (the count starts at 1)
+int fail_errno = 0;
+
+bool Fails() {
+  if (++calls_made != fail_at) return false;
+  errno = fail_errno;
+  return true;
+}
+
+int HostOpen(const char* path, int flags, mode_t mode = 0) {
+  return Fails() ? -1 : open(path, flags, mode);
+}
+int HostFcntl(int fd, int command, int arg = 0) { return Fails() ? -1 : fcntl(fd, command, arg); }
+int HostFlock(int fd, int operation) { return Fails() ? -1 : flock(fd, operation); }
+// A failed close still releases the descriptor, as on Linux.
+int HostClose(int fd) {
+  const bool fails = Fails();
+  const int saved = errno;
+  const int result = close(fd);
+  if (!fails) return result;
+  errno = saved;
+  return -1;
+}
+ssize_t HostRead(int fd, void* data, std::size_t count) {
+  return Fails() ? -1 : read(fd, data, count);
+}
+ssize_t HostWrite(int fd, const void* data, std::size_t count) {
+  return Fails() ? -1 : write(fd, data, count);
+}
+ssize_t HostPread(int fd, void* data, std::size_t count, off_t offset) {
+  return Fails() ? -1 : pread(fd, data, count, offset);
+}
+ssize_t HostPwrite(int fd, const void* data, std::size_t count, off_t offset) {
+  return Fails() ? -1 : pwrite(fd, data, count, offset);
+}
+off_t HostLseek(int fd, off_t offset, int whence) {
+  return Fails() ? -1 : lseek(fd, offset, whence);
+}
+int HostFsync(int fd) { return Fails() ? -1 : fsync(fd); }
+int HostFutimens(int fd, const struct timespec times[2]) {
+  return Fails() ? -1 : futimens(fd, times);
+}
+int HostStat(const char* path, struct stat* st) { return Fails() ? -1 : stat(path, st); }
+int HostLstat(const char* path, struct stat* st) { return Fails() ? -1 : lstat(path, st); }
+int HostFstat(int fd, struct stat* st) { return Fails() ? -1 : fstat(fd, st); }
+int HostMkdir(const char* path) { return Fails() ? -1 : mkdir(path, 0777); }
+int HostUnlink(const char* path) { return Fails() ? -1 : unlink(path); }
+char* HostGetcwd(char* buf, std::size_t size) { return Fails() ? nullptr : getcwd(buf, size); }
+DIR* HostOpendir(const char* path) { return Fails() ? nullptr : opendir(path); }
+// The next entry; nullptr with errno 0 at the end, with the error otherwise.
+dirent* HostReaddir(DIR* d) {
+  errno = 0;
+  return Fails() ? nullptr : readdir(d);
+}
+// Not counted: closing a directory stream cannot fail but for a bad stream.
+void HostClosedir(DIR* d) { closedir(d); }
 
 // DOS codes for the errors of the Linux calls.
 int DosCode(int err, bool writing) {
@@ -63,13 +127,23 @@ int DosCode(int err, bool writing) {
 
 using core::AsciiUpper;
 
-std::string WorkingDirectory() {
+// A look-up that failed because of the name (nothing of that name, no
+// permission to look), not because the disk or the system failed.
+bool NameError(int err) {
+  return err == ENOENT || err == ENOTDIR || err == EACCES || err == EPERM ||
+         err == ENAMETOOLONG || err == ELOOP;
+}
+
+
+// 0, or the code of the failure: 3 when the directory is gone.
+int WorkingDirectory(std::string& cwd) {
   std::vector<char> buf(4096);
-  while (getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return "/";
+  while (HostGetcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return NameError(errno) ? 3 : DosCode(errno, false);
     buf.resize(buf.size() * 2);
   }
-  return buf.data();
+  cwd = buf.data();
+  return 0;
 }
 
 std::vector<std::string> SplitComponents(const std::string& path) {
@@ -90,21 +164,26 @@ std::vector<std::string> SplitComponents(const std::string& path) {
 // The name as an absolute host path, lexically: drive mapped, separators
 // turned into '/', "." and ".." resolved (".." never climbs above a drive's
 // root). 3 for an unmapped drive.
+// A name relative to the working directory fails with that directory's
+// failure (3 when it is gone): it never resolves against the root instead.
 int Expand(const std::string& name, std::string& absolute) {
   std::vector<std::string> base;
   std::size_t floor = 0;
   std::string rest = name;
-  std::string cwd = WorkingDirectory();
+  std::string cwd;
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
     std::string root;
     if (!GetEnv(std::string("RQCFG_DRIVE_") + AsciiUpper(name[0]), root) || root.empty())
       return 3;
+    rest = name.substr(2);
+    bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+    if (root[0] != '/' || !rooted) {
+      if (int code = WorkingDirectory(cwd)) return code;
+    }
     if (root[0] != '/') root = cwd + "/" + root;
     base = SplitComponents(root);
     floor = base.size();
-    rest = name.substr(2);
-    bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
     if (!rooted) {
       // The drive's current directory is the working directory when that
       // lies on the drive.
@@ -113,6 +192,7 @@ int Expand(const std::string& name, std::string& absolute) {
         base = here;
     }
   } else if (name.empty() || (name[0] != '\\' && name[0] != '/')) {
+    if (int code = WorkingDirectory(cwd)) return code;
     base = SplitComponents(cwd);
   }
   for (const std::string& part : SplitComponents(rest)) {
@@ -159,30 +239,39 @@ bool HasHighBytes(const std::string& s) {
 // the first entry (in name order) that matches ignoring case, else (for a
 // name with characters beyond ASCII) the first whose UTF-8 name is the same
 // in code page 437, ignoring case. The first component that does not exist,
-// and all after it, stay as written.
-std::string MatchCase(const std::string& absolute) {
-  std::string result;
+// and all after it, stay as written. A directory that cannot be read for a
+// failure of the disk gives that failure's code (and result as far as found).
+int MatchCase(const std::string& absolute, std::string& result) {
+  result.clear();
   bool exists = true;
+  int code = 0;
   for (const std::string& part : SplitComponents(absolute)) {
     std::string dir = result.empty() ? "/" : result;
     std::string candidate = result + "/" + part;
     if (exists) {
       struct stat st;
-      if (lstat(candidate.c_str(), &st) != 0) {
+      if (HostLstat(candidate.c_str(), &st) != 0) {
+        int err = errno;
         std::string best, encoded;
         const bool high = HasHighBytes(part);
-        if (DIR* d = opendir(dir.c_str())) {
-          while (dirent* e = readdir(d)) {
+        if (!NameError(err)) {
+          // A disk that fails here is no place to guess a spelling in.
+        } else if (DIR* d = HostOpendir(dir.c_str())) {
+          while (dirent* e = HostReaddir(d)) {
             if (core::SameIgnoringAsciiCase(part, e->d_name)) {
               if (best.empty() || best > e->d_name) best = e->d_name;
             } else if (high && core::SameIgnoringAsciiCase(part, Cp437Name(e->d_name))) {
               if (encoded.empty() || encoded > e->d_name) encoded = e->d_name;
             }
           }
-          closedir(d);
+          err = errno;
+          HostClosedir(d);
+        } else {
+          err = errno;
         }
+        if (!NameError(err) && err != 0 && code == 0) code = DosCode(err, false);
         if (best.empty()) best = encoded;
-        if (best.empty()) {
+        if (best.empty() || code != 0) {
           exists = false;
         } else {
           candidate = result + "/" + best;
@@ -191,15 +280,16 @@ std::string MatchCase(const std::string& absolute) {
     }
     result = candidate;
   }
-  return result.empty() ? "/" : result;
+  if (result.empty()) result = "/";
+  return code;
 }
 
 int Resolve(const std::string& name, std::string& host) {
   if (name.empty()) return 2;
-  int code = Expand(name, host);
+  std::string expanded;
+  int code = Expand(name, expanded);
   if (code != 0) return code;
-  host = MatchCase(host);
-  return 0;
+  return MatchCase(expanded, host);
 }
 
 std::string ParentOf(const std::string& host) {
@@ -211,7 +301,7 @@ std::string ParentOf(const std::string& host) {
 // not found" otherwise.
 int MissingCode(const std::string& host) {
   struct stat st;
-  if (stat(ParentOf(host).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 2;
+  if (HostStat(ParentOf(host).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 2;
   return 3;
 }
 
@@ -263,9 +353,10 @@ bool Glob(const char* name, const char* pattern) {
 }  // namespace
 
 std::string FullPath(const std::string& name) {
-  std::string host;
-  if (Expand(name, host) != 0) return name;
-  return MatchCase(host);
+  std::string expanded, host;
+  if (Expand(name, expanded) != 0) return name;
+  MatchCase(expanded, host);  // as far as the disk lets it be found
+  return host;
 }
 
 int OpenFile(const std::string& name, bool for_writing, FileHandle& handle) {
@@ -273,13 +364,17 @@ int OpenFile(const std::string& name, bool for_writing, FileHandle& handle) {
   std::string host;
   if (int code = Resolve(name, host)) return code;
   // Without O_NONBLOCK, opening a pipe for reading would wait for a writer.
-  int fd = open(host.c_str(), (for_writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
+  int fd = HostOpen(host.c_str(), (for_writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FailureCode(errno, host, for_writing);
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  int flags = HostFcntl(fd, F_GETFL);
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (for_writing && !(st.st_mode & S_IWUSR))) {
-    close(fd);
+  if (flags < 0 || HostFcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || HostFstat(fd, &st) != 0) {
+    const int err = errno;
+    HostClose(fd);
+    return DosCode(err, for_writing);
+  }
+  if (S_ISDIR(st.st_mode) || (for_writing && !(st.st_mode & S_IWUSR))) {
+    HostClose(fd);
     return 5;
   }
   handle = fd;
@@ -291,8 +386,8 @@ int CreateFile(const std::string& name, FileHandle& handle) {
   std::string host;
   if (int code = Resolve(name, host)) return code;
   struct stat st;
-  if (stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) return 5;
-  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (HostStat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) return 5;
+  int fd = HostOpen(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return FailureCode(errno, host, true);
   handle = fd;
   return 0;
@@ -313,7 +408,7 @@ FileId IdOf(const struct stat& st) {
 int IdentifyFile(FileHandle handle, FileId& id) {
   id = FileId();
   struct stat st;
-  if (fstat(handle, &st) != 0) return DosCode(errno, false);
+  if (HostFstat(handle, &st) != 0) return DosCode(errno, false);
   id = IdOf(st);
   return 0;
 }
@@ -323,21 +418,21 @@ int IdentifyPath(const std::string& name, FileId& id) {
   std::string host;
   if (int code = Resolve(name, host)) return code;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) return FailureCode(errno, host, false);
+  if (HostStat(host.c_str(), &st) != 0) return FailureCode(errno, host, false);
   id = IdOf(st);
   return 0;
 }
 
 int CloseFile(FileHandle handle) {
   if (handle < 0) return 6;
-  return close(handle) == 0 ? 0 : DosCode(errno, true);
+  return HostClose(handle) == 0 ? 0 : DosCode(errno, true);
 }
 
 int ReadFile(FileHandle handle, void* data, std::size_t count, std::size_t& done) {
   done = 0;
   ssize_t n;
   do {
-    n = read(handle, data, count);
+    n = HostRead(handle, data, count);
   } while (n < 0 && errno == EINTR);
   if (n < 0) return DosCode(errno, false);
   done = static_cast<std::size_t>(n);
@@ -353,9 +448,9 @@ int WriteAll(FileHandle handle, int64_t offset, const void* data, std::size_t co
   done = 0;
   const auto* bytes = static_cast<const char*>(data);
   while (done < count) {
-    ssize_t n = offset < 0 ? write(handle, bytes + done, count - done)
-                           : pwrite(handle, bytes + done, count - done,
-                                    static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    ssize_t n = offset < 0 ? HostWrite(handle, bytes + done, count - done)
+                           : HostPwrite(handle, bytes + done, count - done,
+                                        static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) continue;
       return DosCode(errno, true);
@@ -374,7 +469,7 @@ int WriteFile(FileHandle handle, const void* data, std::size_t count, std::size_
 
 int SeekFile(FileHandle handle, int64_t offset) {
   if (offset < 0) return 25;
-  return lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? DosCode(errno, false) : 0;
+  return HostLseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? DosCode(errno, false) : 0;
 }
 
 int ReadFileAt(FileHandle handle, int64_t offset, void* data, std::size_t count,
@@ -383,8 +478,8 @@ int ReadFileAt(FileHandle handle, int64_t offset, void* data, std::size_t count,
   if (offset < 0) return 25;
   auto* bytes = static_cast<char*>(data);
   while (done < count) {
-    ssize_t n = pread(handle, bytes + done, count - done,
-                      static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    ssize_t n = HostPread(handle, bytes + done, count - done,
+                          static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) continue;
       return DosCode(errno, false);
@@ -402,11 +497,11 @@ int WriteFileAt(FileHandle handle, int64_t offset, const void* data, std::size_t
   return WriteAll(handle, offset, data, count, done);
 }
 
-int CommitFile(FileHandle handle) { return fsync(handle) == 0 ? 0 : DosCode(errno, true); }
+int CommitFile(FileHandle handle) { return HostFsync(handle) == 0 ? 0 : DosCode(errno, true); }
 
 int GetFileTime(FileHandle handle, FileTime& time) {
   struct stat st;
-  if (fstat(handle, &st) != 0) return DosCode(errno, false);
+  if (HostFstat(handle, &st) != 0) return DosCode(errno, false);
   time.seconds = st.st_mtim.tv_sec;
   time.nanoseconds = st.st_mtim.tv_nsec;
   return 0;
@@ -418,16 +513,16 @@ int SetFileTime(FileHandle handle, const FileTime& time) {
   times[0].tv_nsec = UTIME_NOW;
   times[1].tv_sec = static_cast<time_t>(time.seconds);
   times[1].tv_nsec = static_cast<long>(time.nanoseconds);
-  return futimens(handle, times) == 0 ? 0 : DosCode(errno, true);
+  return HostFutimens(handle, times) == 0 ? 0 : DosCode(errno, true);
 }
 
 int DeleteFile(const std::string& name) {
   std::string host;
   if (int code = Resolve(name, host)) return code;
   struct stat st;
-  if (lstat(host.c_str(), &st) != 0) return FailureCode(errno, host, true);
+  if (HostLstat(host.c_str(), &st) != 0) return FailureCode(errno, host, true);
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return 5;
-  return unlink(host.c_str()) == 0 ? 0 : FailureCode(errno, host, true);
+  return HostUnlink(host.c_str()) == 0 ? 0 : FailureCode(errno, host, true);
 }
 
 int GetFileAttributes(const std::string& name, uint8_t& attributes) {
@@ -435,7 +530,7 @@ int GetFileAttributes(const std::string& name, uint8_t& attributes) {
   std::string host;
   if (int code = Resolve(name, host)) return code;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) return FailureCode(errno, host, false);
+  if (HostStat(host.c_str(), &st) != 0) return FailureCode(errno, host, false);
   attributes = AttributesOf(BaseName(host), st);
   return 0;
 }
@@ -443,7 +538,7 @@ int GetFileAttributes(const std::string& name, uint8_t& attributes) {
 int MakeDirectory(const std::string& name) {
   std::string host;
   if (int code = Resolve(name, host)) return code;
-  return mkdir(host.c_str(), 0777) == 0 ? 0 : FailureCode(errno, host, true);
+  return HostMkdir(host.c_str()) == 0 ? 0 : FailureCode(errno, host, true);
 }
 
 bool MatchesPattern(const std::string& name, const std::string& pattern) {
@@ -470,16 +565,22 @@ int FindFiles(const std::string& pattern, uint8_t mask, FileVisitor visit, void*
   } else {
     name_part = pattern;
   }
-  std::string dir;
-  if (int code = Expand(dir_part.empty() ? "." : dir_part, dir)) return code;
-  dir = MatchCase(dir);
+  std::string expanded, dir;
+  if (int code = Expand(dir_part.empty() ? "." : dir_part, expanded)) return code;
+  if (int code = MatchCase(expanded, dir)) return code;
   if (name_part.empty()) return 2;
-  DIR* d = opendir(dir.c_str());
+  DIR* d = HostOpendir(dir.c_str());
   if (d == nullptr) return errno == ENOENT || errno == ENOTDIR ? 3 : DosCode(errno, false);
   std::vector<FoundFile> found;
   std::string prefix = dir == "/" ? "" : dir;
   const bool high = HasHighBytes(name_part);
-  while (dirent* e = readdir(d)) {
+  int err = 0;  // a failure of the disk while reading the directory
+  for (;;) {
+    const dirent* e = HostReaddir(d);
+    if (e == nullptr) {
+      err = errno;
+      break;
+    }
     std::string name = e->d_name;
     if (name.empty() || name[0] == '.') continue;
     if (!MatchesPattern(name, name_part) && !(high && MatchesPattern(Cp437Name(name.c_str()), name_part))) continue;
@@ -487,13 +588,18 @@ int FindFiles(const std::string& pattern, uint8_t mask, FileVisitor visit, void*
     file.name = name;
     file.path = prefix + "/" + name;
     struct stat st;
-    if (stat(file.path.c_str(), &st) != 0) continue;
+    if (HostStat(file.path.c_str(), &st) != 0) {
+      if (NameError(errno)) continue;  // gone meanwhile, or a link to nothing
+      err = errno;
+      break;
+    }
     file.attributes = AttributesOf(name, st);
     if (file.attributes & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) continue;
     file.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
     found.push_back(file);
   }
-  closedir(d);
+  HostClosedir(d);
+  if (err != 0) return DosCode(err, false);
   if (found.empty()) return 2;
   std::sort(found.begin(), found.end(),
             [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
@@ -518,15 +624,27 @@ void MakeDir(const std::string& path) {
   MakeDirectory(name);
 }
 
+namespace detail {
+
+void SetFileFault(long n, int err) {
+  fail_at = n > 0 ? n : 0;
+  fail_errno = err;
+  calls_made = 0;
+}
+
+long FileCallCount() { return calls_made; }
+
+}  // namespace detail
+
 bool LockWorkingDirectory() {
   // The directory itself carries the lock: it goes with the process, however
   // that ends, and leaves nothing behind.
   static int fd = -1;
   if (fd >= 0) return true;
-  int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = HostOpen(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return true;  // nothing to lock against
-  if (flock(dir, LOCK_EX | LOCK_NB) != 0) {
-    close(dir);
+  if (HostFlock(dir, LOCK_EX | LOCK_NB) != 0) {
+    HostClose(dir);
     return errno != EWOULDBLOCK;
   }
   fd = dir;

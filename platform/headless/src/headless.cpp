@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "backend.h"
+#include "file_faults.h"
 
 namespace platform::headless {
 namespace {
@@ -175,6 +176,9 @@ void SetLargestFreeBlock(std::size_t bytes) { state.free_block = bytes; }
 void SetCountryCode(int code) { state.country = code; }
 void SetMouseButtons(int buttons) { state.mouse_buttons = buttons; }
 void OnDelay(DelayObserver observer) { state.on_delay = observer; }
+
+void FailFileCall(long n, int err) { detail::SetFileFault(n, err); }
+long FileCallsMade() { return detail::FileCallCount(); }
 
 std::string RowText(int row) {
   std::string text;

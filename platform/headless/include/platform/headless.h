@@ -58,6 +58,17 @@ void SetMouseButtons(int buttons);  // 0: no mouse driver
 using DelayObserver = void (*)(unsigned milliseconds);
 void OnDelay(DelayObserver observer);
 
+// ---- File system faults ----------------------------------------------------
+// Every call the file system makes to the host (open, read, write, seek,
+// sync, close, stat, directory reads, mkdir, unlink, getcwd, ...) is
+// counted. FailFileCall(n, err) makes the n-th such call from now on
+// (counted from 1) fail with the errno err (EIO, ENOSPC, ...), only that one;
+// 0 fails none. FileCallsMade counts the calls since the last FailFileCall,
+// so that a test can count the calls of a scenario and then fail each in
+// turn. Start leaves both alone.
+void FailFileCall(long n, int err);
+long FileCallsMade();
+
 // ---- Screen readers ----------------------------------------------------------
 // Rows and columns from 1. Text is the code-page-437 bytes of the row.
 std::string RowText(int row);
