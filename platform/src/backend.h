@@ -70,6 +70,10 @@ void SetShiftFlags(uint8_t flags);
 extern volatile std::sig_atomic_t pending_signal;
 // Ends the program so when a termination signal is pending.
 void EndOnPendingSignal();
+// Set by Exit when a termination signal decides the status, before the
+// backend's shutdown: the last picture then stays with the cursor on a fresh
+// line below it rather than where the program left it.
+extern bool ended_by_signal;
 
 // Fresh state of the common parts (cell array blank in attribute 7, cursor
 // home, whole-screen window, console attribute 7, cursor shape 6-7).

@@ -90,18 +90,26 @@ void Exit(int status) {
   // A termination signal that came while the program never waited decides
   // the status; taken before the steps run, so that a step that waits does
   // not end the program in the middle of them.
+  bool by_signal = false;
   if (int sig = detail::pending_signal; sig != 0) {
     detail::pending_signal = 0;
     status = 128 + sig;
+    by_signal = true;
   }
   detail::RunExitSteps();
-  if (int sig = detail::pending_signal; sig != 0) status = 128 + sig;  // one during the steps
+  if (int sig = detail::pending_signal; sig != 0) {  // one during the steps
+    status = 128 + sig;
+    by_signal = true;
+  }
+  detail::ended_by_signal = by_signal;
   b.shutdown();
   b.end(status);
   std::abort();  // an end entry returned
 }
 
 namespace detail {
+
+bool ended_by_signal = false;
 
 namespace {
 const Backend* backend = nullptr;

@@ -140,6 +140,11 @@ void CatchSignals() {
     action.sa_handler = OnSuspend;
     sigaction(SIGTSTP, &action, nullptr);
   }
+  // A write past the file-size limit fails (EFBIG) and is reported as a
+  // full disk like any other failed write, instead of the signal ending the
+  // program at once with the terminal raw and a table half written.
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &action, nullptr);
   action.sa_handler = OnCrash;
   action.sa_flags = SA_RESETHAND | SA_NODEFER;
   for (int sig : kCrashSignals) sigaction(sig, &action, nullptr);
@@ -315,7 +320,7 @@ void Shutdown() {
   mouse_on = false;
   if (ScreenShapeChanged()) restore += ScreenShapeReset();
   if (meta_escape) restore += kMetaEscapeRestore;
-  std::string picture = ScreenFinalPicture();
+  std::string picture = ScreenFinalPicture(ended_by_signal);
   if (!terminal_gone) WriteTerminal(restore);
   endwin();
   if (!terminal_gone) WriteTerminal(picture);

@@ -40,7 +40,8 @@ bool ScreenTooSmall();
 bool ScreenShapeChanged();
 std::string ScreenShapeReset();
 // The last picture for the terminal's normal screen after curses ended: the
-// cell array's rows and the cursor where the console left it.
-std::string ScreenFinalPicture();
+// cell array's rows and the cursor where the console left it, or, with
+// below, at the start of a fresh line under the picture.
+std::string ScreenFinalPicture(bool below);
 
 }  // namespace platform::detail

@@ -310,7 +310,7 @@ std::string ScreenShapeReset() {
   return bytes;
 }
 
-std::string ScreenFinalPicture() {
+std::string ScreenFinalPicture(bool below) {
   const Cell* cells = TextBuffer();
   int cursor_row = 0, cursor_col = 0;
   GetCursorPos(cursor_row, cursor_col);
@@ -334,6 +334,14 @@ std::string ScreenFinalPicture() {
       AppendGlyph(out, cell.ch);
     }
     AppendTerminfo(out, "sgr0");  // attributes off: no colour in what the terminal adds after the row
+  }
+  if (below) {
+    // To the picture's last row, column 1, and on to a new line: what comes
+    // next (the shell's prompt) starts on a line of its own, not inside a
+    // field of the picture.
+    AppendTerminfo(out, "cup", rows - 1, 0);
+    out += "\r\n";
+    return out;
   }
   // The cursor where the console left it.
   AppendTerminfo(out, "cup", cursor_row < rows ? cursor_row : rows - 1,
