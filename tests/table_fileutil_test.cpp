@@ -2,9 +2,11 @@
 // pattern, and their reports.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -125,6 +127,37 @@ TEST_F(FileUtilTest, CopyFailures) {
   table::CopyFile("SRC", "/dev/full");
   ExpectError(101, "Error writing /dev/full [CopyFile(SRC,/dev/full)]");
   EXPECT_EQ(Contents("SRC"), "abc");
+  EXPECT_EQ(access("/dev/full", F_OK), 0);  // a device that fails a write stays
+}
+
+// The file-size limit stops the copy in its first block, in the middle of
+// the second, or before a byte is written: the part written goes again,
+// whatever the target held before, and the source stays.
+TEST_F(FileUtilTest, CopyStoppedPartWayLeavesNoTarget) {
+  std::string data;
+  for (int i = 0; i < 100000; ++i) data += static_cast<char>(i * 13 % 256);
+  Write("RQC.HLP", data);
+  mkdir("help", 0777);
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct sigaction ignore {}, old_action {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old_action);
+  for (rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{70000}}) {
+    for (bool existed : {false, true}) {
+      SCOPED_TRACE(std::to_string(limit) + (existed ? ", target there before" : ""));
+      if (existed) Write("help/rqc.hlp", "an older help file");
+      struct rlimit small = old_limit;
+      small.rlim_cur = limit;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+      table::CopyFile("RQC.HLP", "HELP\\RQC.HLP");
+      setrlimit(RLIMIT_FSIZE, &old_limit);
+      ExpectError(101, "Error writing HELP\\RQC.HLP [CopyFile(RQC.HLP,HELP\\RQC.HLP)]");
+      EXPECT_NE(access("help/rqc.hlp", F_OK), 0);
+      EXPECT_EQ(Contents("RQC.HLP"), data);
+    }
+  }
+  sigaction(SIGXFSZ, &old_action, nullptr);
 }
 
 TEST_F(FileUtilTest, CopyOntoItselfIsRefusedUntouched) {

@@ -95,7 +95,16 @@ void CopyFile(const std::string& source, const std::string& target) {
   buffer.shrink_to_fit();
   platform::CloseFile(in);
   if (failure == 0) platform::SetFileTime(out, stamp);
+  // A copy that stopped part way is no copy: the part written goes again,
+  // so that the target is never taken for the whole file (its old contents
+  // went when it was created). Only an ordinary file that the name still
+  // names: a device such as /dev/full is left where it is.
+  platform::FileId written, named;
+  const bool removable = failure != 0 && platform::IdentifyFile(out, written) == 0 &&
+                         written.ordinary && platform::IdentifyPath(target, named) == 0 &&
+                         platform::SameFile(written, named);
   platform::CloseFile(out);
+  if (removable) platform::DeleteFile(target);
   if (failure != 0) errors::RaiseError(failure, message);
 }
 
