@@ -33,8 +33,11 @@ void CheckDecoded(const DecodedInput& in) {
   Check((in.shift & ~0x0F) == 0);
   if (in.mouse) {
     Check(in.mask == 1 || in.mask == 2 || in.mask == 4 || in.mask == 8 || in.mask == 16 ||
-          in.mask == 32 || in.mask == 64);
-    Check(in.buttons <= 7);
+          in.mask == 32 || in.mask == 64 || in.mask == 128);
+    Check((in.buttons & 0xFF) <= 7);
+    // A wheel report turns one notch, up or down; no other carries notches.
+    int notches = static_cast<int8_t>(in.buttons >> 8);
+    Check(in.mask == 128 ? notches == 1 || notches == -1 : notches == 0);
     Check(in.x >= 0 && in.x <= 79 * 8 && in.x % 8 == 0);
     Check(in.y >= 0 && in.y <= 24 * 8 && in.y % 8 == 0);
   } else {

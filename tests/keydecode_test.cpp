@@ -295,7 +295,18 @@ const MouseCase kMouseCases[] = {
     {"two buttons held", "\x1b[<0;1;1M\x1b[<2;1;1M", {{2, 1, 0, 0, 0}, {8, 3, 0, 0, 0}}},
     {"modifiers", "\x1b[<20;1;1M", {{2, 1, 0, 0, kShiftCtrl | kShiftLeft}}},
     {"beyond the screen", "\x1b[<0;200;90M", {{2, 1, 632, 192, 0}}},
-    {"wheel is ignored", "\x1b[<64;1;1M", {}},
+    // The wheel: condition 128, one notch signed in the high byte of the
+    // button state (up -1, down +1) over the buttons held; press forms only.
+    {"wheel up", "\x1b[<64;10;5M", {{128, 0xFF00, 72, 32, 0}}},
+    {"wheel down", "\x1b[<65;10;5M", {{128, 0x0100, 72, 32, 0}}},
+    {"wheel down with Ctrl", "\x1b[<81;1;1M", {{128, 0x0100, 0, 0, kShiftCtrl}}},
+    {"wheel up with Shift and Alt", "\x1b[<76;1;1M", {{128, 0xFF00, 0, 0, kShiftLeft | kShiftAlt}}},
+    {"wheel with the left button held, then its release",
+     "\x1b[<0;1;1M\x1b[<65;1;1M\x1b[<0;1;1m",
+     {{2, 1, 0, 0, 0}, {128, 0x0101, 0, 0, 0}, {4, 0, 0, 0, 0}}},
+    {"wheel release and motion forms are dropped", "\x1b[<64;1;1m\x1b[<65;1;1m\x1b[<96;1;1M", {}},
+    {"the sideways wheel is dropped", "\x1b[<66;1;1M\x1b[<67;1;1M", {}},
+    {"the extra buttons are dropped", "\x1b[<128;1;1M\x1b[<129;1;1m", {}},
     {"malformed report", "\x1b[<0;1M", {}},
     // The older form: button, column and row as bytes plus 32.
     {"older form, left press and release",
@@ -305,6 +316,13 @@ const MouseCase kMouseCases[] = {
      "\x1b[M\x22\x21\x21\x1b[M\x42\x22\x21\x1b[M\x23\x22\x21",
      {{8, 2, 0, 0, 0}, {1, 2, 8, 0, 0}, {16, 0, 8, 0, 0}}},
     {"older form, a release with nothing held", "\x1b[M\x23\x21\x21", {}},
+    {"older form, wheel up and down",
+     "\x1b[M\x60\x2a\x25\x1b[M\x61\x2a\x25",
+     {{128, 0xFF00, 72, 32, 0}, {128, 0x0100, 72, 32, 0}}},
+    {"older form, wheel down with Ctrl", "\x1b[M\x71\x21\x21", {{128, 0x0100, 0, 0, kShiftCtrl}}},
+    {"older form, the sideways wheel is no release",
+     "\x1b[M\x20\x21\x21\x1b[M\x63\x21\x21",
+     {{2, 1, 0, 0, 0}}},
 };
 
 TEST(KeyDecode, MouseReports) {

@@ -1,8 +1,11 @@
-// Click regions, event bits, double clicks, the mouse stack and the event
-// wait, on the headless console with a scripted mouse driver.
+// Click regions, event bits, double clicks, the wheel, the mouse stack and
+// the event wait, on the headless console with a scripted mouse driver.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "errors/errors.h"
+#include "forms/forms.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -52,6 +55,14 @@ class MouseTest : public ::testing::Test {
 
   uint16_t held_ = 0;
 };
+
+// A driver report of the wheel turned by notches (negative: up) with the
+// pointer on a cell and the buttons held.
+void PushWheel(int notches, int col, int row, uint16_t held = 0) {
+  headless::PushMouseReport(platform::kMouseWheelMoved,
+                            static_cast<uint16_t>(static_cast<uint8_t>(notches) << 8 | held), (col - 1) * 8,
+                            (row - 1) * 8);
+}
 
 TEST_F(MouseTest, NewestRegionContainingTheCellWins) {
   ui::AddMouseRegion(1, 1, 20, 10, 1, ui::kLeftDown);
@@ -205,6 +216,99 @@ TEST_F(MouseTest, ReleaseInAnotherRegionKeepsEachRegionsTiming) {
     EXPECT_EQ(event.code, c.code);
     EXPECT_EQ(event.double_click, c.is_double);
   }
+}
+
+TEST_F(MouseTest, TheWheelIsAnEventOnlyForARegionThatTakesIt) {
+  constexpr uint8_t kEveryButtonBit = ui::kLeftDown | ui::kLeftReleased | ui::kRightDown | ui::kRightReleased |
+                                      ui::kMiddleDown | ui::kMiddleReleased;
+  ui::AddMouseRegion(1, 1, 80, 25, 1, kEveryButtonBit);
+  ui::AddMouseRegion(10, 5, 20, 10, 2, ui::kWheelMoved);
+  ui::ActivateMouse();
+  struct Step {
+    int notches;     // 0: a button report of the buttons instead
+    uint16_t buttons;
+    int col;
+    int16_t code;    // 0: no event
+    uint8_t bits;
+  } steps[] = {
+      {-1, 0, 15, 2, ui::kWheelMoved},
+      {3, 0, 10, 2, ui::kWheelMoved},
+      {1, 0, 40, 0, 0},                    // the other region takes buttons only
+      {0, 1, 40, 1, ui::kLeftDown},
+      {1, 1, 40, 0, 0},                    // neither a press nor a release
+      {-1, 1, 15, 2, ui::kWheelMoved},
+      {0, 0, 40, 1, ui::kLeftReleased},    // the left button's release still comes
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "notches " << s.notches << ", buttons " << s.buttons << ", column " << s.col);
+    int row = s.col == 10 ? 10 : 7;
+    if (s.notches == 0) {
+      Report(s.buttons, s.col, row);
+    } else {
+      PushWheel(s.notches, s.col, row, s.buttons);
+      platform::KeyPressed();
+      ui::EventWaiting();
+    }
+    ui::EventRecord event = NextEvent();
+    if (s.code == 0) {
+      EXPECT_EQ(event.kind, ui::kKeyEvent);
+      continue;
+    }
+    ASSERT_EQ(event.kind, ui::kMouseEvent);
+    EXPECT_EQ(event.code, s.code);
+    EXPECT_EQ(event.bits, s.bits);
+    EXPECT_EQ(event.wheel, s.notches);
+    EXPECT_EQ(event.Column(), s.col);
+    EXPECT_EQ(event.Row(), row);
+    EXPECT_FALSE(event.double_click);
+    // The driver's button state holds the buttons, never the notches.
+    int x, y;
+    uint16_t buttons;
+    platform::MouseRead(x, y, buttons);
+    EXPECT_EQ(buttons, s.buttons);
+  }
+}
+
+// The save prompt and a box without buttons: a press on NO would select
+// it, a release on a button answers, a right release in the box is Esc, and
+// any release ends the box without buttons. The wheel does none of these.
+TEST_F(MouseTest, MessageBoxesIgnoreTheWheel) {
+  ui::SetMessageTitle(10, 130, "\xB5 IMPORTANT! \xC6");  // frame 27-53 by 10-16, buttons on row 14
+  for (int col : {31, 37, 45, 40}) {
+    PushWheel(1, col, 14);
+    PushWheel(-1, col, 14, 1);
+  }
+  headless::PushKey(keys::kEnter);
+  EXPECT_EQ(ui::MessageBox(";Save new information?CENTERTEXT", "BUTTONS=YES NO CANCEL"), 'Y');
+  EXPECT_EQ(headless::ScriptLeft(), 0u);
+
+  for (int row = 10; row <= 14; ++row) PushWheel(row % 2 == 0 ? 1 : -1, 40, row, row % 2);
+  headless::PushKey('q');
+  EXPECT_EQ(ui::MessageBox("Press a key.", ""), 'Q');
+  EXPECT_EQ(headless::ScriptLeft(), 0u);
+}
+
+// A form: a press on the second field would move there, and a right
+// release anywhere is Esc. The wheel does neither.
+TEST_F(MouseTest, FormsIgnoreTheWheel) {
+  forms::InitGets();
+  forms::EscapeOn();
+  core::ShortString<10> first{};
+  core::ShortString<10> second{};
+  forms::SayGet(28, 12, "", first, forms::kString, 10, 0);
+  forms::SayGet(28, 13, "", second, forms::kString, 10, 0);
+  PushWheel(1, 30, 13, 1);
+  PushWheel(-1, 30, 13);
+  PushWheel(1, 5, 5, 2);
+  PushWheel(-1, 5, 5);
+  headless::PushKey('x');
+  headless::PushKey(keys::kEsc);
+  forms::ReadGets();
+  EXPECT_EQ(headless::ScriptLeft(), 0u);
+  EXPECT_EQ(forms::LastKey, 27);
+  EXPECT_EQ(forms::SGCurrentField, 1);
+  EXPECT_EQ(first.Str(), "x" + std::string(9, ' '));
+  EXPECT_EQ(second.Str(), "");
 }
 
 TEST_F(MouseTest, WaitEventDeliversKeysAsScanAndAscii) {

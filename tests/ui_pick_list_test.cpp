@@ -1,7 +1,7 @@
 // Pick lists on the headless console: the window and its rows, the keys and
 // the letter search, scrolling and the indicators, the mouse with double
-// clicks and held buttons, the calls of the row-text function, the screen
-// put back, and the list that could not save the screen.
+// clicks and held buttons, the wheel, the calls of the row-text function,
+// the screen put back, and the list that could not save the screen.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -501,6 +501,102 @@ TEST_F(PickListTest, HeldButtonsScroll) {
   mouse_.Release(30, 1);
   headless::PushKey(keys::kEnter);
   EXPECT_EQ(ui::PickList(RowText, 1, 50, 50), 48 - 20);
+}
+
+// A driver report of the wheel turned by notches (negative: up) with the
+// pointer on a cell and the buttons held.
+void Wheel(int notches, int col = 40, int row = 10, uint16_t held = 0) {
+  headless::PushMouseReport(platform::kMouseWheelMoved,
+                            static_cast<uint16_t>(static_cast<uint8_t>(notches) << 8 | held), (col - 1) * 8,
+                            (row - 1) * 8);
+}
+
+TEST_F(PickListTest, TheWheelMovesTheBarThreeRowsANotch) {
+  struct Case {
+    const char* name;
+    std::function<void()> script;
+    int32_t start;
+    int32_t result;  // after Enter, of rows 1-50
+  } cases[] = {
+      {"a notch down", [] { Wheel(1); }, 25, 28},
+      {"a notch up", [] { Wheel(-1); }, 25, 22},
+      {"three notches down", [] { Wheel(1); Wheel(1); Wheel(1); }, 25, 34},
+      {"down and up again", [] { Wheel(1); Wheel(-1); }, 25, 25},
+      {"two notches in one report", [] { Wheel(-2); }, 25, 19},
+      {"near the first row it stops there", [] { Wheel(-1); }, 2, 1},
+      {"on the first row it stays", [] { Wheel(-1); Wheel(-1); }, 1, 1},
+      {"near the last row it stops there", [] { Wheel(1); }, 49, 50},
+      {"on the last row it stays", [] { Wheel(1); Wheel(1); }, 50, 50},
+      {"over a row it is no click on that row", [] { Wheel(1, 30, 15); }, 3, 6},
+      {"anywhere on the screen", [] { Wheel(1, 1, 25); Wheel(1, 80, 1); }, 3, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(2);
+    c.script();
+    headless::PushKey(keys::kEnter);
+    EXPECT_EQ(ui::PickList(RowText, 1, 50, c.start), c.result);
+    EXPECT_EQ(calls.back(), c.result);
+    EXPECT_EQ(headless::ScriptLeft(), 0u);
+  }
+}
+
+TEST_F(PickListTest, TheWheelScrollsAsDownAndUpDo) {
+  // From row 1, seven notches down take the bar to row 22: rows 3-22
+  // shown, the bar on the last line; two up take it to row 16 at line 14.
+  for (int i = 0; i < 7; ++i) Wheel(1);
+  ShowWaiting(1, 50, 1);
+  ExpectRowsShown(3, 20);
+  EXPECT_EQ(UpIndicator(), 24);
+  Start(2);
+  for (int i = 0; i < 7; ++i) Wheel(1);
+  Wheel(-1);
+  Wheel(-1);
+  ShowWaiting(1, 50, 1);
+  ExpectRowsShown(3, 14);
+}
+
+TEST_F(PickListTest, TheWheelNeverEndsTheListNorMakesAClickDouble) {
+  struct Case {
+    const char* name;
+    std::function<void(dialog_support::Mouse&)> script;
+    int32_t result;  // of rows 1-19 from row 3
+  } cases[] = {
+      {"notches alone, then Esc", [](dialog_support::Mouse&) { Wheel(1); Wheel(-1); Wheel(1); headless::PushKey(keys::kEsc); }, 0},
+      {"a click, a notch, and the click on that row again is single",
+       [](dialog_support::Mouse& m) {
+         m.Click(30, 9);
+         Wheel(1);
+         m.Click(30, 9);
+         headless::PushKey(keys::kEsc);
+       },
+       0},
+      {"a notch, then a double click chooses the row clicked",
+       [](dialog_support::Mouse& m) {
+         Wheel(1);
+         m.Click(30, 12);
+         m.Click(30, 12);
+       },
+       10},
+      {"a notch between a press and its release: the click chooses its row",
+       [](dialog_support::Mouse& m) {
+         m.Press(30, 7);
+         Wheel(1, 30, 7, 1);
+         m.Release(30, 7);
+         headless::PushKey(keys::kEnter);
+       },
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(2);
+    dialog_support::CallerState before = dialog_support::Capture();
+    dialog_support::Mouse m;
+    c.script(m);
+    EXPECT_EQ(ui::PickList(RowText, 1, 19, 3), c.result);
+    EXPECT_EQ(headless::ScriptLeft(), 0u);
+    dialog_support::ExpectUnchanged(before);
+  }
 }
 
 TEST_F(PickListTest, NoMemoryToSaveTheScreen) {

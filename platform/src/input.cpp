@@ -45,7 +45,7 @@ struct MouseDriver {
 void TakeReport(const MouseReport& r) {
   mouse.x = r.x;
   mouse.y = r.y;
-  mouse.button_state = r.buttons;
+  mouse.button_state = r.buttons & 0x00FF;  // without a wheel report's notches
   if (mouse.handler != nullptr && (r.mask & mouse.handler_mask) != 0)
     mouse.handler(r.mask, r.buttons, r.x, r.y);
 }

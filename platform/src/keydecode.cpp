@@ -9,6 +9,7 @@
 
 #include "cp437.h"
 #include "platform/keys.h"
+#include "platform/platform.h"
 
 namespace platform::detail {
 namespace {
@@ -144,12 +145,41 @@ int TildeKey(int n, int& extra_mods) {
   }
 }
 
+// A report's pointer cell (counted from 1) in pixels, and its modifiers.
+void PlaceReport(DecodedInput& in, int code, int col, int row) {
+  in.x = (std::min(col, 80) - 1) * 8;
+  in.y = (std::min(row, 25) - 1) * 8;
+  in.shift = static_cast<uint8_t>(((code & 4) ? kShiftLeft : 0) | ((code & 8) ? kShiftAlt : 0) |
+                                  ((code & 16) ? kShiftCtrl : 0));
+}
+
+// A wheel report (button code 64 up, 65 down, with the modifier bits): one
+// notch, signed in the high byte of the button state, negative away from
+// the user; the low byte keeps the buttons held. The wheel is reported as
+// a press only: its release and motion forms are dropped, and so is the
+// sideways wheel (66, 67).
+void WheelReport(const KeyDecoder& d, int code, int col, int row, bool release,
+                 std::vector<DecodedInput>& out) {
+  if (release || (code & 32) || (code & 2)) return;
+  DecodedInput in;
+  in.mouse = true;
+  in.mask = kMouseWheelMoved;
+  uint8_t notches = (code & 1) ? 0x01 : 0xFF;
+  in.buttons = static_cast<uint16_t>(notches << 8 | d.mouse_buttons);
+  PlaceReport(in, code, col, row);
+  out.push_back(in);
+}
+
 // "CSI < b ; x ; y M" (press or motion) and "... m" (release): the xterm
 // SGR mouse report, cells counted from 1.
 void MouseReport(KeyDecoder& d, const Params& p, bool release, std::vector<DecodedInput>& out) {
   if (p.count != 3 || p.v[0] < 0 || p.v[1] < 1 || p.v[2] < 1) return;
   int code = p.v[0];
-  if (code & 64) return;  // wheel
+  if (code & 128) return;  // the extra buttons 8 to 11
+  if (code & 64) {
+    WheelReport(d, code, p.v[1], p.v[2], release, out);
+    return;
+  }
   constexpr uint16_t kState[] = {1, 4, 2, 0};      // left, middle, right, none
   constexpr uint16_t kPressed[] = {2, 32, 8, 0};
   constexpr uint16_t kReleased[] = {4, 64, 16, 0};
@@ -168,19 +198,17 @@ void MouseReport(KeyDecoder& d, const Params& p, bool release, std::vector<Decod
   }
   if (in.mask == 0) return;
   in.buttons = d.mouse_buttons;
-  in.x = (std::min(p.v[1], 80) - 1) * 8;
-  in.y = (std::min(p.v[2], 25) - 1) * 8;
-  in.shift = static_cast<uint8_t>(((code & 4) ? kShiftLeft : 0) | ((code & 8) ? kShiftAlt : 0) |
-                                  ((code & 16) ? kShiftCtrl : 0));
+  PlaceReport(in, code, p.v[1], p.v[2]);
   out.push_back(in);
 }
 
 // The older report: the button's low bits 3 for a release (of the button
-// held), 32 added for a move.
+// held), 32 added for a move, 64 added for the wheel (whose low bits are
+// never a release).
 void X10Report(KeyDecoder& d, uint8_t button, uint8_t col, uint8_t row, std::vector<DecodedInput>& out) {
   if (button < 32 || col <= 32 || row <= 32) return;
   int code = button - 32;
-  bool release = (code & 3) == 3 && (code & 32) == 0;
+  bool release = (code & 3) == 3 && (code & (32 | 64)) == 0;
   if (release) {
     int held = (d.mouse_buttons & 1) ? 0 : (d.mouse_buttons & 4) ? 1 : (d.mouse_buttons & 2) ? 2 : -1;
     if (held < 0) return;

@@ -29,7 +29,9 @@ struct DecodedInput {
   uint8_t ascii = 0;
   uint8_t scan = 0;
   uint8_t shift = 0;  // shift-state flags that came with the key or report
-  // A mouse report: condition mask, button state, pixel position.
+  // A mouse report: condition mask, button state, pixel position. A wheel
+  // report (mask kMouseWheelMoved) carries its signed notch count in the high
+  // byte of the button state.
   uint16_t mask = 0;
   uint16_t buttons = 0;
   int x = 0;

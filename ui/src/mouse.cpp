@@ -12,8 +12,8 @@ namespace ui {
 
 namespace {
 
-// The driver reports every move, press and release.
-constexpr uint16_t kAllDriverEvents = 127;
+// The driver reports every move, press, release and turn of the wheel.
+constexpr uint16_t kAllDriverEvents = 255;
 constexpr uint32_t kDoubleClickInterval = 5;  // timer ticks
 
 constexpr uint16_t kLeftButton = 1;
@@ -82,40 +82,66 @@ uint8_t EventBits(uint16_t buttons, uint16_t previous) {
   return bits;
 }
 
+// The newest region holding the cell that takes every one of the bits.
+Region* RegionFor(int col, int row, uint8_t bits) {
+  for (Region& region : regions) {
+    if (col < region.left || col > region.right || row < region.top || row > region.bottom) continue;
+    if ((bits & ~region.events) == 0) return &region;
+  }
+  return nullptr;
+}
+
+void PostEvent(const Region& region, int col, int row, uint8_t bits) {
+  int win_left, win_top, win_right, win_bottom;
+  platform::GetConsoleWindow(win_left, win_top, win_right, win_bottom);
+  pending_event = EventRecord{};
+  pending_event.shift = platform::ShiftState();
+  pending_event.kind = kMouseEvent;
+  pending_event.first = static_cast<uint8_t>(col);
+  pending_event.second = static_cast<uint8_t>(row);
+  pending_event.window_col = static_cast<uint8_t>(col - (win_left - 1));
+  pending_event.window_row = static_cast<uint8_t>(row - (win_top - 1));
+  pending_event.bits = bits;
+  pending_event.code = region.code;
+}
+
+// A turn of the wheel is neither a press nor a release: the buttons
+// remembered stay as they are. The dialogue that takes it moves what is
+// under the pointer, so the next release there is a single click.
+void ProcessWheel(const DriverReport& report, int col, int row) {
+  int notches = platform::WheelNotches(report.buttons);
+  if (notches == 0 || !errors::MouseUse) return;
+  const Region* region = RegionFor(col, row, kWheelMoved);
+  if (region == nullptr) return;
+  PostEvent(*region, col, row, kWheelMoved);
+  pending_event.wheel = static_cast<int8_t>(notches);
+  for (Region& r : regions) r.released = false;
+}
+
 void ProcessReport(const DriverReport& report) {
   int col = report.x / 8 + 1;
   int row = report.y / 8 + 1;
+  if ((report.mask & platform::kMouseWheelMoved) != 0) {
+    ProcessWheel(report, col, row);
+    return;
+  }
   uint8_t bits = EventBits(report.buttons, button_memory);
   button_memory = report.buttons;
   if (bits == 0 || !errors::MouseUse) return;
 
-  for (Region& region : regions) {
-    if (col < region.left || col > region.right || row < region.top || row > region.bottom) continue;
-    if ((bits & ~region.events) != 0) continue;
+  Region* region = RegionFor(col, row, bits);
+  if (region == nullptr) return;
+  PostEvent(*region, col, row, bits);
 
-    int win_left, win_top, win_right, win_bottom;
-    platform::GetConsoleWindow(win_left, win_top, win_right, win_bottom);
-    pending_event = EventRecord{};
-    pending_event.shift = platform::ShiftState();
-    pending_event.kind = kMouseEvent;
-    pending_event.first = static_cast<uint8_t>(col);
-    pending_event.second = static_cast<uint8_t>(row);
-    pending_event.window_col = static_cast<uint8_t>(col - (win_left - 1));
-    pending_event.window_row = static_cast<uint8_t>(row - (win_top - 1));
-    pending_event.bits = bits;
-    pending_event.code = region.code;
-
-    constexpr uint8_t kDownBits = kLeftDown | kRightDown | kMiddleDown;
-    if ((bits & kDownBits) == 0) {
-      uint32_t now = platform::Ticks();
-      // The first release in a region, and one on the far side of midnight,
-      // is a single click.
-      pending_event.double_click = region.released && now >= region.last_release &&
-                                   now - region.last_release <= kDoubleClickInterval;
-      region.last_release = now;
-      region.released = true;
-    }
-    return;
+  constexpr uint8_t kDownBits = kLeftDown | kRightDown | kMiddleDown;
+  if ((bits & kDownBits) == 0) {
+    uint32_t now = platform::Ticks();
+    // The first release in a region, and one on the far side of midnight,
+    // is a single click.
+    pending_event.double_click = region->released && now >= region->last_release &&
+                                 now - region->last_release <= kDoubleClickInterval;
+    region->last_release = now;
+    region->released = true;
   }
 }
 

@@ -1,7 +1,9 @@
 // The pick list: a framed window of rows whose text the caller supplies, a
-// highlight bar moved by keys, letters and the mouse, and the row chosen.
+// highlight bar moved by keys, letters, the mouse and its wheel, and the row
+// chosen.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -35,6 +37,9 @@ constexpr int16_t kAboveRegion = 2;
 constexpr int16_t kDownArrowRegion = 3;
 constexpr int16_t kUpArrowRegion = 4;
 constexpr int16_t kWindowRegion = 5;
+constexpr int16_t kWheelRegion = 6;
+// Rows the bar moves for each notch of the wheel.
+constexpr int kRowsPerNotch = 3;
 
 PickColors colors;
 PickWindow window;
@@ -325,6 +330,15 @@ Action OnMouse(Dialogue& d, const EventRecord& event) {
     case kBelowRegion:
       if (d.dragging) RepeatWhileHeld(d, Down, [&](int, int row) { return row >= d.frame_bottom; });
       return Action::kNone;
+    case kWheelRegion:
+      // As Up or Down, kRowsPerNotch rows a notch; the bar stops at the ends.
+      for (int i = 0; i < std::abs(event.wheel) * kRowsPerNotch; ++i) {
+        if (event.wheel < 0)
+          Up(d);
+        else
+          Down(d);
+      }
+      return Action::kNone;
     default:
       break;
   }
@@ -349,6 +363,9 @@ void AddRegions(const Dialogue& d) {
   AddMouseRegion(d.frame_right, d.frame_bottom - 1, d.frame_right, d.frame_bottom - 1, kDownArrowRegion, kLeftDown);
   AddMouseRegion(1, 1, platform::kColumns, d.frame_top, kAboveRegion, kLeftDown);
   AddMouseRegion(1, d.frame_bottom, platform::kColumns, rows, kBelowRegion, kLeftDown);
+  // The list is all that takes input while it waits: the wheel moves the
+  // bar wherever the pointer is.
+  AddMouseRegion(1, 1, platform::kColumns, rows, kWheelRegion, kWheelMoved);
 }
 
 }  // namespace

@@ -94,8 +94,15 @@ void Idle();
 // ---- Mouse driver ----------------------------------------------------------
 // Positions are in the driver's pixel units: (cell - 1) * 8 in both
 // directions. Condition-mask bits: 1 moved, 2 left pressed, 4 left released,
-// 8 right pressed, 16 right released, 32 middle pressed, 64 middle released.
-// Button-state bits: 1 left, 2 right, 4 middle.
+// 8 right pressed, 16 right released, 32 middle pressed, 64 middle released,
+// 128 wheel turned. Button-state bits: 1 left, 2 right, 4 middle; a wheel
+// report also carries the notches turned in the high byte of the button
+// state, signed, negative away from the user (up). A wheel report is never
+// a press or release, and MouseRead's button state never holds notches.
+
+constexpr uint16_t kMouseWheelMoved = 128;
+// The notches of a wheel report's button state.
+constexpr int WheelNotches(uint16_t buttons) { return static_cast<int8_t>(buttons >> 8); }
 
 using MouseHandler = void (*)(uint16_t mask, uint16_t buttons, int x, int y);
 

@@ -68,6 +68,10 @@ constexpr uint8_t kRightDown = 8;
 constexpr uint8_t kRightReleased = 16;
 constexpr uint8_t kMiddleDown = 32;
 constexpr uint8_t kMiddleReleased = 64;
+// The wheel turned: an event of its own, with no button bits, for a region
+// that takes it; EventRecord::wheel holds the notches. A region without
+// this bit never sees the wheel.
+constexpr uint8_t kWheelMoved = 128;
 
 constexpr uint8_t kKeyEvent = 1;
 constexpr uint8_t kMouseEvent = 2;
@@ -83,6 +87,7 @@ struct EventRecord {
   uint8_t bits = 0;        // mouse: event bits
   int16_t code = 0;        // mouse: the region's event code (never 0)
   bool double_click = false;  // mouse: a release soon after the region's last one
+  int8_t wheel = 0;           // mouse: notches of a wheel event, negative away from the user
 
   bool IsKey() const { return kind == kKeyEvent; }
   bool IsMouse() const { return kind == kMouseEvent; }
