@@ -2,7 +2,10 @@
 // easily confused glyphs, and printable stand-ins.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "../platform/src/cp437.h"
+#include "core/core.h"
 
 namespace {
 
@@ -46,6 +49,41 @@ TEST(Cp437, AsciiStandInsArePrintable) {
   EXPECT_EQ(Cp437ToAscii(0xC9), '+');
   EXPECT_EQ(Cp437ToAscii(0xCD), '=');
   EXPECT_EQ(Cp437ToAscii(0x82), 'e');
+}
+
+// Case: ASCII's letters and the accented pairs the code page has; the two
+// bytes of a pair show a letter and its capital.
+TEST(Cp437, LettersInBothCases) {
+  const std::pair<char32_t, char32_t> kPairs[] = {
+      {U'ü', U'Ü'}, {U'é', U'É'}, {U'ä', U'Ä'}, {U'å', U'Å'},
+      {U'ç', U'Ç'}, {U'æ', U'Æ'}, {U'ö', U'Ö'}, {U'ñ', U'Ñ'},
+  };
+  int cased = 0;
+  for (int ch = 0; ch < 256; ++ch) {
+    const auto byte = static_cast<uint8_t>(ch);
+    const uint8_t upper = core::Cp437Upper(byte);
+    const uint8_t lower = core::Cp437Lower(byte);
+    if (upper != byte) {
+      ++cased;
+      EXPECT_EQ(core::Cp437Lower(upper), byte) << ch;
+      if (ch >= 128) {
+        bool paired = false;
+        for (const auto& [small, capital] : kPairs)
+          paired |= Cp437ToUnicode(byte) == small && Cp437ToUnicode(upper) == capital;
+        EXPECT_TRUE(paired) << ch;
+      }
+    }
+    if (lower != byte) {
+      EXPECT_EQ(core::Cp437Upper(lower), byte) << ch;
+    }
+    EXPECT_FALSE(upper != byte && lower != byte) << ch;
+  }
+  EXPECT_EQ(cased, 26 + 8);
+  EXPECT_EQ(core::Cp437Upper(0xE1), 0xE1);  // the sharp s stays
+  EXPECT_TRUE(core::SameIgnoringCp437Case("caf\x82", "CAF\x90"));
+  EXPECT_TRUE(core::SameIgnoringCp437Case("\x84RGER", "\x8Erger"));
+  EXPECT_FALSE(core::SameIgnoringCp437Case("caf\x88", "CAF\x90"));
+  EXPECT_FALSE(core::SameIgnoringCp437Case("caf\x82", "CAF\x90 "));
 }
 
 }  // namespace

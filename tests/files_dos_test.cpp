@@ -76,6 +76,77 @@ TEST_F(DosNamesTest, NamesBeyondAsciiFindTheirUtf8Spelling) {
   EXPECT_EQ(platform::FullPath("AREAS\\\x99RGER.DBF"), dir_ + "/AREAS/\x99RGER.DBF");
 }
 
+// The accented letters code page 437 has in both cases match in either case,
+// on disk in code page 437 bytes or in UTF-8: 0x82/0x90 are e acute, 0x84/0x8E
+// a with diaeresis, 0x88 e circumflex (no capital in the code page).
+TEST_F(DosNamesTest, AccentedLettersMatchInEitherCase) {
+  struct Case {
+    const char* on_disk;
+    const char* asked;
+    bool found;
+  } cases[] = {
+      {"caf\xC3\xA9.dbf", "CAF\x90.DBF", true},   // UTF-8 small, asked capital
+      {"caf\x82.dbf", "CAF\x90.DBF", true},        // code page 437 small
+      {"CAF\x90.DBF", "caf\x82.dbf", true},        // code page 437 capital, asked small
+      {"CAF\xC3\x89.DBF", "caf\x82.dbf", true},   // UTF-8 capital
+      {"\xC3\xA4rger.dbf", "\x8ERGER.DBF", true},
+      {"\x84rger.dbf", "\x8ERGER.DBF", true},
+      {"caf\xC3\xA9.dbf", "CAF\x88.DBF", false},  // another letter
+      {"caf\xC3\xAA.dbf", "CAF\x90.DBF", false},  // e circumflex is not e acute
+      {"caf\x88.dbf", "CAF\x90.DBF", false},
+      {"cafe.dbf", "CAF\x90.DBF", false},           // no accent is not the accent
+  };
+  for (const Case& c : cases) {
+    mkdir("AREAS", 0777);
+    Touch(std::string("AREAS/") + c.on_disk);
+    const std::string asked = std::string("areas\\") + c.asked;
+    const std::string want = dir_ + "/AREAS/" + (c.found ? c.on_disk : c.asked);
+    EXPECT_EQ(platform::FullPath(asked), want) << c.on_disk << " " << c.asked;
+    EXPECT_EQ(platform::FileExists(asked), c.found) << c.on_disk << " " << c.asked;
+    platform::FileHandle h;
+    EXPECT_EQ(platform::OpenFile(asked, false, h), c.found ? 0 : 2) << c.on_disk << " " << c.asked;
+    if (c.found) platform::CloseFile(h);
+    std::filesystem::remove_all("AREAS");
+  }
+
+  // A directory on the way: /srv/prodé stored as PRODÉ.
+  mkdir("prod\xC3\xA9", 0777);
+  Touch("prod\xC3\xA9/KORADMIN.EXE");
+  EXPECT_TRUE(platform::FileExists(dir_ + "/PROD\x90/KORADMIN.EXE"));
+  EXPECT_TRUE(platform::DirExists("PROD\x90\\"));
+
+  // Wild cards fold the same way, in either spelling on disk.
+  std::vector<std::string> names;
+  auto collect = [](const platform::FoundFile& f, void* context) {
+    static_cast<std::vector<std::string>*>(context)->push_back(f.name);
+  };
+  mkdir("w", 0777);
+  Touch("w/caf\xC3\xA9.dbf");
+  Touch("w/\x84rger.dbf");
+  Touch("w/caf\xC3\xAA.dbf");
+  EXPECT_EQ(platform::FindFiles("W\\*\x90.DBF", 0, collect, &names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"caf\xC3\xA9.dbf"});
+  names.clear();
+  EXPECT_EQ(platform::FindFiles("W\\\x8E*.*", 0, collect, &names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"\x84rger.dbf"});
+  EXPECT_TRUE(platform::MatchesPattern("\x84rger.dbf", "\x8E?GER.*"));
+  EXPECT_FALSE(platform::MatchesPattern("\x88", "\x90"));
+}
+
+// Several spellings of one name: the exact one first, then one in code page
+// 437 bytes (the first in name order), then one in UTF-8.
+TEST_F(DosNamesTest, AnExactAccentedSpellingWinsThenTheFirstInOrder) {
+  Touch("caf\xC3\xA9.dbf");
+  EXPECT_EQ(platform::FullPath("CAF\x90.DBF"), dir_ + "/caf\xC3\xA9.dbf");
+  Touch("caf\x82.dbf");
+  EXPECT_EQ(platform::FullPath("CAF\x90.DBF"), dir_ + "/caf\x82.dbf");
+  Touch("Caf\x82.dbf");
+  EXPECT_EQ(platform::FullPath("CAF\x90.DBF"), dir_ + "/Caf\x82.dbf");
+  Touch("CAF\x90.DBF");
+  EXPECT_EQ(platform::FullPath("CAF\x90.DBF"), dir_ + "/CAF\x90.DBF");
+  EXPECT_EQ(platform::FullPath("caf\xC3\xA9.dbf"), dir_ + "/caf\xC3\xA9.dbf");
+}
+
 TEST_F(DosNamesTest, DrivesMapThroughTheEnvironment) {
   mkdir("c", 0777);
   mkdir("c/VAZU", 0777);

@@ -29,6 +29,36 @@ bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+// ---- Code page 437 case ----------------------------------------------------------
+
+namespace {
+constexpr uint8_t kLowerAccented[] = {129, 130, 132, 134, 135, 145, 148, 164};
+constexpr uint8_t kUpperAccented[] = {154, 144, 142, 143, 128, 146, 153, 165};
+static_assert(sizeof kLowerAccented == sizeof kUpperAccented);
+}  // namespace
+
+uint8_t Cp437Upper(uint8_t ch) {
+  if (ch < 128) return static_cast<uint8_t>(AsciiUpper(static_cast<char>(ch)));
+  for (std::size_t i = 0; i < sizeof kLowerAccented; ++i)
+    if (ch == kLowerAccented[i]) return kUpperAccented[i];
+  return ch;
+}
+
+uint8_t Cp437Lower(uint8_t ch) {
+  if (ch >= 'A' && ch <= 'Z') return static_cast<uint8_t>(ch + 32);
+  if (ch < 128) return ch;
+  for (std::size_t i = 0; i < sizeof kUpperAccented; ++i)
+    if (ch == kUpperAccented[i]) return kLowerAccented[i];
+  return ch;
+}
+
+bool SameIgnoringCp437Case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Cp437Upper(static_cast<uint8_t>(a[i])) != Cp437Upper(static_cast<uint8_t>(b[i]))) return false;
+  return true;
+}
+
 // ---- Short strings ---------------------------------------------------------------
 
 void PutShort(uint8_t* bytes, std::size_t capacity, const std::string& text) {

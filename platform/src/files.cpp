@@ -238,7 +238,8 @@ bool HasHighBytes(const std::string& s) {
 // Spells every existing component as on disk: an exact match first, else
 // the first entry (in name order) that matches ignoring case, else (for a
 // name with characters beyond ASCII) the first whose UTF-8 name is the same
-// in code page 437, ignoring case. The first component that does not exist,
+// in code page 437, ignoring case. Case is code page 437's: ASCII and the
+// accented letters it has in both cases (core::Cp437Upper). The first component that does not exist,
 // and all after it, stay as written. A directory that cannot be read for a
 // failure of the disk gives that failure's code (and result as far as found).
 int MatchCase(const std::string& absolute, std::string& result) {
@@ -258,9 +259,9 @@ int MatchCase(const std::string& absolute, std::string& result) {
           // A disk that fails here is no place to guess a spelling in.
         } else if (DIR* d = HostOpendir(dir.c_str())) {
           while (dirent* e = HostReaddir(d)) {
-            if (core::SameIgnoringAsciiCase(part, e->d_name)) {
+            if (core::SameIgnoringCp437Case(part, e->d_name)) {
               if (best.empty() || best > e->d_name) best = e->d_name;
-            } else if (high && core::SameIgnoringAsciiCase(part, Cp437Name(e->d_name))) {
+            } else if (high && core::SameIgnoringCp437Case(part, Cp437Name(e->d_name))) {
               if (encoded.empty() || encoded > e->d_name) encoded = e->d_name;
             }
           }
@@ -328,6 +329,10 @@ uint8_t AttributesOf(const std::string& name, const struct stat& st) {
   return attributes;
 }
 
+bool SameLetter(char a, char b) {
+  return core::Cp437Upper(static_cast<uint8_t>(a)) == core::Cp437Upper(static_cast<uint8_t>(b));
+}
+
 bool Glob(const char* name, const char* pattern) {
   // Iterative match with one backtrack point for the last '*'.
   const char* star = nullptr;
@@ -336,7 +341,7 @@ bool Glob(const char* name, const char* pattern) {
     if (*pattern == '*') {
       star = pattern++;
       resume = name;
-    } else if (*pattern == '?' || (*pattern && AsciiUpper(*pattern) == AsciiUpper(*name))) {
+    } else if (*pattern == '?' || (*pattern && SameLetter(*pattern, *name))) {
       ++pattern;
       ++name;
     } else if (star) {

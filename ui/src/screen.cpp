@@ -217,17 +217,10 @@ void WriteCells(const platform::Cell* src, int cell_index, int count) {
 // ---- Code-page-437 case mapping --------------------------------------------
 
 namespace {
-constexpr uint8_t kLowerAccented[] = {129, 130, 132, 134, 135, 145, 148, 164};
-constexpr uint8_t kUpperAccented[] = {154, 144, 142, 143, 128, 146, 153, 165};
 constexpr uint8_t kSharpS = 225;
 }  // namespace
 
-uint8_t UpperChar(uint8_t ch) {
-  if (ch < 128) return static_cast<uint8_t>(core::AsciiUpper(static_cast<char>(ch)));
-  for (std::size_t i = 0; i < std::size(kLowerAccented); ++i)
-    if (ch == kLowerAccented[i]) return kUpperAccented[i];
-  return ch;
-}
+uint8_t UpperChar(uint8_t ch) { return core::Cp437Upper(ch); }
 
 std::string UpperString(const std::string& s) {
   // As Cut before and after: at most a short string's characters in and out.
@@ -249,16 +242,7 @@ std::string UpperString(const std::string& s) {
 
 std::string LowerString(const std::string& s) {
   std::string out = errors::Cut(s);
-  for (char& c : out) {
-    auto ch = static_cast<uint8_t>(c);
-    if (ch <= 64) continue;
-    if (ch >= 'A' && ch <= 'Z') {
-      c = static_cast<char>(ch + 32);
-      continue;
-    }
-    for (std::size_t i = 0; i < std::size(kUpperAccented); ++i)
-      if (ch == kUpperAccented[i]) c = static_cast<char>(kLowerAccented[i]);
-  }
+  for (char& c : out) c = static_cast<char>(core::Cp437Lower(static_cast<uint8_t>(c)));
   return out;
 }
 

@@ -1,4 +1,4 @@
-// Values every layer shares: short strings, the 6-byte real, ASCII case,
+// Values every layer shares: short strings, the 6-byte real, letter case,
 // the national date layouts and the rules between numbers and their text.
 // Pure: nothing here keeps state or touches the machine.
 #pragma once
@@ -14,6 +14,16 @@ namespace core {
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 std::string AsciiUpper(const std::string& s);
 bool SameIgnoringAsciiCase(const std::string& a, const std::string& b);
+
+// ---- Code page 437 case ----------------------------------------------------------
+// ASCII's letters and the accented letters the code page has in both cases:
+// u, e, a and o with diaeresis or accent as 129/154 (ü Ü), 130/144 (é É),
+// 132/142 (ä Ä), 134/143 (å Å), 135/128 (ç Ç), 145/146 (æ Æ), 148/153
+// (ö Ö), 164/165 (ñ Ñ). Every other byte has no other case.
+
+uint8_t Cp437Upper(uint8_t ch);
+uint8_t Cp437Lower(uint8_t ch);
+bool SameIgnoringCp437Case(const std::string& a, const std::string& b);
 
 // ---- Short strings ---------------------------------------------------------------
 // A length byte followed by capacity code-page-437 characters; assignments

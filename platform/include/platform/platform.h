@@ -161,6 +161,9 @@ void ChainExitStep(ExitStep step);
 // exact match takes the existing entry that matches it case-insensitively,
 // so CTL\_GSET.DBF finds ctl/_gset.dbf made by another tool; new files and
 // directories get the name as written. Paths are never cut to DOS lengths.
+// Names are code page 437: an entry on disk matches in those bytes or in
+// UTF-8, and case is ASCII's and that of the accented letters the code page
+// has in both cases (core::Cp437Upper), so CAF\x90 finds café in either.
 //
 // Results are 0 or a DOS error code: 2 file not found, 3 path not found (an
 // unmapped drive included), 4 too many open files, 5 access denied (no
