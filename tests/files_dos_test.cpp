@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +146,62 @@ TEST_F(DosNamesTest, AnExactAccentedSpellingWinsThenTheFirstInOrder) {
   Touch("CAF\x90.DBF");
   EXPECT_EQ(platform::FullPath("CAF\x90.DBF"), dir_ + "/CAF\x90.DBF");
   EXPECT_EQ(platform::FullPath("caf\xC3\xA9.dbf"), dir_ + "/caf\xC3\xA9.dbf");
+}
+
+// A working directory removed under the program: relative names fail with
+// "path not found" and never resolve against the root; absolute names still
+// work. In a child, which leaves the test's own working directory alone.
+TEST_F(DosNamesTest, ARemovedWorkingDirectoryFailsRelativeNames) {
+  EXPECT_TRUE(platform::WorkingDirectoryExists());
+  const std::string nowhere = "rqcfg-nowhere-" + std::to_string(getpid()) + "-" +
+                              std::to_string(reinterpret_cast<std::uintptr_t>(&nowhere) % 100000);
+  ASSERT_NE(access(("/" + nowhere).c_str(), F_OK), 0);
+  setenv("RQCFG_DRIVE_C", dir_.c_str(), 1);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string failures;
+    auto check = [&failures](bool ok, const std::string& what) {
+      if (!ok) failures += what + "; ";
+    };
+    if (mkdir("gone", 0777) != 0 || chdir("gone") != 0 || rmdir((dir_ + "/gone").c_str()) != 0)
+      _exit(2);
+    check(!platform::WorkingDirectoryExists(), "the directory counts as there");
+    const std::string names[] = {nowhere, nowhere + "\\_VER.DBF", ".\\" + nowhere,
+                                 "..\\" + nowhere, "C:" + nowhere};
+    for (const std::string& name : names) {
+      platform::FileHandle h;
+      check(platform::OpenFile(name, false, h) == 3, "open " + name);
+      check(platform::CreateFile(name, h) == 3, "create " + name);
+      check(platform::MakeDirectory(name) == 3, "mkdir " + name);
+      check(!platform::FileExists(name), "file exists " + name);
+      check(!platform::DirExists(name + "\\"), "dir exists " + name);
+      check(platform::FullPath(name) == name, "full path " + name + " is " + platform::FullPath(name));
+      platform::MakeDir(name + "\\");
+    }
+    check(platform::FindFiles("*.*", 0, nullptr, nullptr) == 3, "search");
+    // Absolute names and a drive's root are still found.
+    platform::FileHandle h;
+    check(platform::CreateFile(dir_ + "/abs.txt", h) == 0, "create absolute");
+    if (h != platform::kNoFile) platform::CloseFile(h);
+    check(platform::FileExists("C:\\ABS.TXT"), "on the drive's root");
+    check(platform::FullPath("C:\\abs.txt") == dir_ + "/abs.txt", "full path on the drive");
+    if (write(report[1], failures.data(), failures.size()) < 0) _exit(3);
+    _exit(0);
+  }
+  close(report[1]);
+  std::string failures;
+  char buf[256];
+  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) failures.append(buf, n);
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(failures, "");
+  EXPECT_NE(access(("/" + nowhere).c_str(), F_OK), 0) << "made under the root";
+  EXPECT_EQ(access("abs.txt", F_OK), 0);
 }
 
 TEST_F(DosNamesTest, DrivesMapThroughTheEnvironment) {

@@ -618,6 +618,11 @@ bool FileExists(const std::string& name) {
                    nullptr) == 0;
 }
 
+bool WorkingDirectoryExists() {
+  std::string cwd;
+  return WorkingDirectory(cwd) == 0;
+}
+
 bool DirExists(const std::string& path) {
   uint8_t attributes;
   std::string name = path.empty() ? path : path.substr(0, path.size() - 1);

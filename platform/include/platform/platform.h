@@ -157,7 +157,9 @@ void ChainExitStep(ExitStep step);
 // environment variable RQCFG_DRIVE_X (as DOS emulators map drives); "X:NAME"
 // is relative to the working directory when that lies on the drive, else to
 // the drive's root. A name without a drive is a host path: relative to the
-// working directory unless it starts with a separator. A component with no
+// working directory unless it starts with a separator. While the working
+// directory cannot be found (it was removed), every name relative to it
+// fails with 3 and FullPath gives it back as given. A component with no
 // exact match takes the existing entry that matches it case-insensitively,
 // so CTL\_GSET.DBF finds ctl/_gset.dbf made by another tool; new files and
 // directories get the name as written. Paths are never cut to DOS lengths.
@@ -168,7 +170,8 @@ void ChainExitStep(ExitStep step);
 // Results are 0 or a DOS error code: 2 file not found, 3 path not found (an
 // unmapped drive included), 4 too many open files, 5 access denied (no
 // permission, read-only file system, read-only file, a directory where a
-// file is wanted), 6 invalid handle, 25 seek error, 101 disk full on a write.
+// file is wanted), 6 invalid handle, 25 seek error, 29 and 30 a failure of
+// the disk on a write and on a read, 101 disk full on a write.
 
 using FileHandle = int;
 constexpr FileHandle kNoFile = -1;
@@ -187,7 +190,8 @@ constexpr uint8_t kAttrArchive = 0x20;  // every ordinary file
 
 // The name expanded to an absolute host path, with "." and ".." resolved
 // and every existing component spelled as on disk, so that two names of one
-// file give the same text. A name on an unmapped drive comes back as given.
+// file give the same text. A name on an unmapped drive, or relative to a
+// working directory that cannot be found, comes back as given.
 std::string FullPath(const std::string& name);
 
 // Opens an existing file, for reading only or for reading and writing; the
@@ -265,5 +269,8 @@ bool FileExists(const std::string& name);
 bool LockWorkingDirectory();
 bool DirExists(const std::string& path);
 void MakeDir(const std::string& path);
+// The working directory can be found: false once it has been removed, when
+// every relative name fails with 3.
+bool WorkingDirectoryExists();
 
 }  // namespace platform
