@@ -3,6 +3,7 @@
 // and the way out when no request directory can be chosen.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,6 +61,13 @@ class Form : public testing_support::ProgramLayers {
   static void ListKey(uint8_t ascii) {
     headless::PushWait(1);
     headless::PushKey(ascii);
+  }
+  // A key pressed after a refusal's reason showed, which takes it away;
+  // keys typed ahead of it would be dropped.
+  static void AfterReason(uint8_t ascii) {
+    headless::PushWait(1);
+    headless::PushKey(ascii);
+    headless::PushWait(1);
   }
   // Esc, then the save prompt's answer.
   static void Leave(char answer) {
@@ -169,8 +177,10 @@ TEST_F(Form, TypedPathsAreUpperCasedAndChecked) {
   // operator in field 2 until it is shortened.
   Type("c:\\bbs");
   Type("\r");
-  Type(std::string(45, 'x'));
+  Type(std::string(45, 'x'));  // refused as it fills the field
+  AfterReason(' ');
   Type("\r");                  // refused: still in field 2
+  AfterReason(' ');
   Type("\x19" "e:\\log\r");     // Ctrl-Y blanks it; a path that fits goes on
   Type("d");                   // one character, upper-cased; the reading ends
   Leave('n');
@@ -178,6 +188,46 @@ TEST_F(Form, TypedPathsAreUpperCasedAndChecked) {
   EXPECT_EQ(app::settings_record.progpath.Str(), "C:\\BBS\\" + std::string(38, ' '));
   EXPECT_EQ(app::settings_record.ulogpath.Str(), "E:\\LOG\\" + std::string(38, ' '));
   EXPECT_EQ(app::settings_record.offlinedrv.Str(), "D");
+  EXPECT_EQ(headless::ScriptLeft(), 0u);
+}
+
+TEST_F(Form, PathPastedLongerThanTheFieldIsRefusedWithItsReason) {
+  // 51 characters pasted into field 1: the first 45 fill it and are refused
+  // (no backslash fits); the 6 typed ahead of the refusal are dropped, not
+  // typed over the field's beginning.
+  static std::string row1, row1_after, row12;
+  static std::vector<uint8_t> attrs1;
+  static int cursor_col, cursor_row;
+  const std::string path = "c:\\korval\\requests\\very\\long\\directoryorval\\somex\\x";
+  ASSERT_EQ(path.size(), 51u);
+  std::string first45 = path.substr(0, 45);
+  for (char& c : first45) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  headless::BeginRead();
+  Type(path);
+  headless::EndRead();
+  headless::PushWait(1);
+  headless::PushCall([] {
+    row1 = headless::RowText(1);
+    attrs1 = headless::RowAttrs(1);
+    row12 = headless::RowText(12);
+  });
+  headless::PushKey('q');  // takes the reason away; it is not typed
+  headless::PushWait(1);
+  headless::PushCall([] {
+    cursor_col = headless::CursorCol();
+    cursor_row = headless::CursorRow();
+    row1_after = headless::RowText(1);
+  });
+  Leave('n');
+  const std::string title_row = headless::RowText(1);
+  app::EditConfiguration();
+  EXPECT_EQ(row1, std::string(18, ' ') + "A 45-character path must end in a backslash   Press any key...");
+  EXPECT_EQ(row1_after, title_row);  // put back when the reason went
+  EXPECT_EQ(attrs1, std::vector<uint8_t>(80, 116));  // the form's colours
+  EXPECT_EQ(row12.substr(27, 45), first45);
+  EXPECT_EQ(cursor_col, 28);  // back on the field's first column
+  EXPECT_EQ(cursor_row, 12);
+  EXPECT_EQ(app::settings_record.progpath.Str(), first45);
   EXPECT_EQ(headless::ScriptLeft(), 0u);
 }
 

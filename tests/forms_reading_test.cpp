@@ -36,6 +36,13 @@ struct Seen {
   uint8_t inner_last_key = 0;
   uint8_t next_field = 0;
   bool refuse_first = false;
+  std::string reason;  // what RefuseWithReason says
+  // Rows 1 and 12 while a reason showed, and the cursor after it went.
+  std::string row1;
+  std::vector<uint8_t> attrs1;
+  std::string field_row;
+  int cursor_col = 0;
+  int cursor_row = 0;
 } seen;
 
 core::ShortString<10> inner_text{};
@@ -77,6 +84,22 @@ void ValidatePath() {
     return;
   }
   *forms::SGBuffer = Padded(text, 45);
+}
+
+// Accepts "OK" only; gives its reason whether it refuses or not.
+void RefuseWithReason() {
+  ++seen.calls;
+  forms::SGValid = errors::RTrim(*forms::SGBuffer) == "OK";
+  forms::SGMessage = seen.reason;
+}
+void TakeMessageRow() {
+  seen.row1 = Row(1);
+  seen.attrs1 = RowAttrs(1);
+  seen.field_row = Row(12);
+}
+void TakeCursor() {
+  seen.cursor_col = CursorCol();
+  seen.cursor_row = CursorRow();
 }
 
 void Shorten() { *forms::SGBuffer = "Q"; }
@@ -351,11 +374,74 @@ TEST_F(Reading, ValidationRoutineRefuses) {
   forms::PICTURE("@!");
   forms::SetValid(Validate);
   Keys("ab\r");  // refused: back to the first column
+  headless::PushWait(1);  // typed after the refusal (keys typed ahead are dropped)
   Keys("X\r");
   Read();
   EXPECT_EQ(seen.calls, 2);
   EXPECT_EQ(prog_.Str(), Padded("XB", 45));
   EXPECT_TRUE(forms::SGValid);
+}
+
+TEST_F(Reading, RefusalSaysWhyAndDropsTheKeysTypedAhead) {
+  forms::RangeMessagesOff();  // the reason shows all the same
+  ui::SetColors(4, 15, 15, 1);
+  ui::SayAt(1, 1, "title line");
+  forms::SayGet(28, 12, "", prog_, forms::kString, 5, 0);
+  forms::PICTURE("@!");
+  forms::SetValid(RefuseWithReason);
+  seen.reason = "Not OK";
+  Keys("abcdefgh");  // abcde fills the field and is refused; fgh was typed ahead
+  headless::PushWait(1);
+  headless::PushCall(TakeMessageRow);
+  Key('z');  // takes the reason away; it is not typed
+  headless::PushWait(1);
+  headless::PushCall(TakeCursor);
+  Key(keys::kEsc);
+  Read();
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.row1, std::string(18, ' ') + "Not OK   Press any key...");
+  EXPECT_EQ(seen.attrs1, std::vector<uint8_t>(80, ui::StandardAttr()));
+  EXPECT_EQ(seen.field_row, std::string(27, ' ') + "ABCDE");
+  EXPECT_EQ(seen.cursor_col, 28);  // on the field's first column
+  EXPECT_EQ(seen.cursor_row, 12);
+  EXPECT_EQ(Row(1), "title line");
+  EXPECT_EQ(prog_.Str(), "ABCDE");
+}
+
+TEST_F(Reading, RefusalReasonFitsTheRow) {
+  struct Case {
+    std::string reason;
+    std::string row;
+  } cases[] = {
+      {"Too long", std::string(18, ' ') + "Too long   Press any key..."},
+      // Ending in column 80 when it would not fit from column 19.
+      {std::string(50, 'w'), std::string(11, ' ') + std::string(50, 'w') + "   Press any key..."},
+      {std::string(90, 'w'), std::string(80, 'w')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    SetUp();
+    forms::SayGet(28, 12, "", prog_, forms::kString, 5, 0);
+    forms::SetValid(RefuseWithReason);
+    seen.reason = c.reason;
+    Key('\r');
+    ReadUntilWaiting();
+    EXPECT_EQ(Row(1), c.row);
+  }
+}
+
+TEST_F(Reading, AcceptedFieldShowsNoReasonAndKeepsTheKeysTypedAhead) {
+  ui::SayAt(1, 1, "title line");
+  PlaceForm();
+  forms::GetAt(1)->valid = RefuseWithReason;
+  seen.reason = "Not OK";
+  Keys("ok\rxy\r");
+  Key(keys::kEsc);
+  Read();
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(Row(1), "title line");
+  EXPECT_EQ(prog_.Str(), Padded("OK", 45));
+  EXPECT_EQ(ulog_.Str(), Padded("XY", 45));
 }
 
 TEST_F(Reading, ValidationRoutineRewritesTheBuffer) {
@@ -405,6 +491,18 @@ TEST_F(Reading, RangeMessagesOffShowNothing) {
   EXPECT_EQ(Row(1), "title line");
   EXPECT_EQ(CursorCol(), 10);  // back on the field's first column
   EXPECT_EQ(value, 7);
+}
+
+TEST_F(Reading, RangeRefusalWithoutMessagesDropsTheKeysTypedAhead) {
+  uint8_t value = 7;
+  forms::RangeMessagesOff();
+  forms::SayGet(10, 5, "", value, forms::kByte, 3, 0);
+  Keys("300");
+  Keys("12");  // typed ahead of the refusal: dropped
+  headless::PushWait(1);
+  Keys("1\r");
+  Read();
+  EXPECT_EQ(value, 1);
 }
 
 TEST_F(Reading, DatesAndRequiredFieldsAreCheckedOnLeaving) {

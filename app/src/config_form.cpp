@@ -48,7 +48,9 @@ void ValidatePath() {
   std::string text = errors::LTrim(errors::RTrim(*forms::SGBuffer));
   if (!text.empty() && text.size() < kPathWidth && text.back() != '\\') text += '\\';
   if (text.size() == kPathWidth && text.back() != '\\') {
+    // No backslash can be added: the operator has to shorten or correct it.
     forms::SGValid = false;
+    forms::SGMessage = "A 45-character path must end in a backslash";
     return;
   }
   text.resize(kPathWidth, ' ');

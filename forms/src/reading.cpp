@@ -3,6 +3,8 @@
 // on a level of their own, and mouse clicks into the fields.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 #include "errors/errors.h"
 #include "forms/forms.h"
@@ -21,6 +23,7 @@ bool SGValid = true;
 bool SGAbort = false;
 bool SGLeaveField = false;
 bool SGRedrawAll = false;
+std::string SGMessage;
 
 namespace {
 
@@ -150,21 +153,29 @@ void WaitOneKey() {
   while (platform::KeyPressed()) platform::ReadKey();
 }
 
-void ShowRangeMessage(const GetEntry& get) {
+// Shows why a field was refused on the message row until a key is pressed,
+// then puts the row back. The text starts in column 19, further left when
+// it would not fit there.
+void ShowMessage(const std::string& why) {
   int row = std::clamp(ui::RowFirst ? 2 : 1, 1, static_cast<int>(ui::ScreenRows()));
   int first_cell = (row - 1) * platform::kColumns;
   platform::Cell saved[platform::kColumns];
   ui::ReadCells(first_cell, saved, platform::kColumns);
   uint8_t attr = ui::StandardAttr();
   ui::PutText(std::string(platform::kColumns, ' '), row, 1, attr);
-  std::string text = "Range = " + get.range_low;
-  if (get.type != kChar) text += " to " + get.range_high;
-  text += "   Press any key...";
+  std::string text = (why + "   Press any key...").substr(0, platform::kColumns);
   constexpr int kMessageColumn = 19;
-  ui::PutText(text, row, kMessageColumn, attr);
-  platform::SetCursorPos(row - 1, std::min(kMessageColumn - 1 + static_cast<int>(text.size()), platform::kColumns - 1));
+  int col = std::min(kMessageColumn, platform::kColumns + 1 - static_cast<int>(text.size()));
+  ui::PutText(text, row, col, attr);
+  platform::SetCursorPos(row - 1, std::min(col - 1 + static_cast<int>(text.size()), platform::kColumns - 1));
   WaitOneKey();
   ui::WriteCells(saved, first_cell, platform::kColumns);
+}
+
+void ShowRangeMessage(const GetEntry& get) {
+  std::string text = "Range = " + get.range_low;
+  if (get.type != kChar) text += " to " + get.range_high;
+  ShowMessage(text);
 }
 
 // A routine run during a reading: a fresh level of gets and a fresh set of
@@ -307,7 +318,13 @@ bool PassesChecks(Reading& reading, GetEntry& get, EditState& state, const EditR
   if (get.range && !InRange(get, rules, state.buffer)) {
     ok = false;
     Bell();
-    if (RangeMessages) ShowRangeMessage(get);
+    // The message's own wait throws away what was typed along with the
+    // key that takes it away; without it the keys typed ahead go here.
+    if (RangeMessages) {
+      ShowRangeMessage(get);
+    } else {
+      platform::FlushKeys();
+    }
   }
   if (ok && get.required && IsBlankField(get, state.buffer)) ok = false;
   if (ok && (get.type == kDate || get.type == kTime)) {
@@ -321,7 +338,12 @@ bool PassesChecks(Reading& reading, GetEntry& get, EditState& state, const EditR
   }
   if (get.valid == nullptr) return true;
   SGValid = true;
+  SGMessage.clear();
   RunRoutine(get.valid, get, state);
+  // Taken at once, so that a refusal of an outer field never shows a text
+  // that a routine's own reading left behind.
+  std::string why = std::move(SGMessage);
+  SGMessage.clear();
   AfterRoutine(reading, get, state);
   if (SGValid) get.validated = true;
   if (SGAbort) {
@@ -334,7 +356,11 @@ bool PassesChecks(Reading& reading, GetEntry& get, EditState& state, const EditR
     return true;
   }
   if (!SGValid) {
+    // Keys typed ahead of the refusal (the rest of a pasted text) would
+    // otherwise overwrite the field from its first column.
     Refuse(reading, state, leave);
+    platform::FlushKeys();
+    if (!why.empty()) ShowMessage(why);
     return false;
   }
   return true;

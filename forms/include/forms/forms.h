@@ -146,6 +146,12 @@ extern bool SGValid;            // a validation routine clears it to refuse the 
 extern bool SGAbort;            // a routine sets it to end the reading
 extern bool SGLeaveField;       // a routine sets it to leave the field
 extern bool SGRedrawAll;        // a routine sets it to have every get repainted
+// Why a validation routine refused the field: one line, cleared before the
+// routine runs. When the routine refuses with a text here, the reading shows
+// it on the message row, as the range message is shown but whatever
+// RangeMessages says, until the next key; a refusal always throws away the
+// keys typed ahead of it.
+extern std::string SGMessage;
 
 // LastKey codes of the page keys and End.
 constexpr uint8_t kLastKeyEnd = 240;
