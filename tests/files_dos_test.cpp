@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -202,6 +203,55 @@ TEST_F(DosNamesTest, ARemovedWorkingDirectoryFailsRelativeNames) {
   EXPECT_EQ(failures, "");
   EXPECT_NE(access(("/" + nowhere).c_str(), F_OK), 0) << "made under the root";
   EXPECT_EQ(access("abs.txt", F_OK), 0);
+}
+
+// A symbolic link in the place of a table: one to a file is that file; one
+// to nothing is no file to FileExists, but it is an entry, and no table is
+// made through it where it points.
+TEST_F(DosNamesTest, ALinkToNothingIsAnEntryAndNoPlaceToCreate) {
+  mkdir("ctl", 0777);
+  mkdir("elsewhere", 0777);
+  Touch("elsewhere/real.dbf", "old contents");
+  struct Case {
+    const char* link;
+    const char* target;
+    int create;
+    bool file;
+  } cases[] = {
+      {"ctl/_gset.dbf", "../elsewhere/_gset.dbf", 5, false},  // to nothing
+      {"ctl/_ver.dbf", "../nodir/_ver.dbf", 5, false},        // not even its directory
+      {"ctl/chain.dbf", "_gset.dbf", 5, false},               // to a link to nothing
+      {"ctl/loop.dbf", "loop.dbf", 5, false},                 // to itself
+      {"ctl/real.dbf", "../elsewhere/real.dbf", 0, true},     // to a file: emptied
+      {"ctl/dir.dbf", "../elsewhere", 5, false},              // to a directory
+  };
+  for (const Case& c : cases) ASSERT_EQ(symlink(c.target, c.link), 0) << c.link;
+  for (const Case& c : cases) {
+    std::string name = c.link;
+    name = "CTL\\" + name.substr(4);
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(platform::FileExists(name), c.file) << c.link;
+    EXPECT_TRUE(platform::EntryExists(name)) << c.link;
+    platform::FileHandle h;
+    EXPECT_EQ(platform::CreateFile(name, h), c.create) << c.link;
+    if (c.create == 0) platform::CloseFile(h);
+    struct stat st;
+    EXPECT_EQ(lstat(c.link, &st), 0) << c.link;
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.link << " is no longer a link";
+  }
+  struct stat st;
+  EXPECT_NE(lstat("elsewhere/_gset.dbf", &st), 0) << "made through the link";
+  EXPECT_NE(lstat("nodir", &st), 0);
+  ASSERT_EQ(stat("elsewhere/real.dbf", &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+
+  // Other entries, and names that are none.
+  Touch("ctl/plain.dbf");
+  EXPECT_TRUE(platform::EntryExists("CTL\\PLAIN.DBF"));
+  EXPECT_TRUE(platform::EntryExists("Ctl"));
+  EXPECT_FALSE(platform::EntryExists("CTL\\NONE.DBF"));
+  EXPECT_FALSE(platform::EntryExists("NODIR\\NONE.DBF"));
+  EXPECT_FALSE(platform::EntryExists(""));
 }
 
 TEST_F(DosNamesTest, DrivesMapThroughTheEnvironment) {

@@ -390,10 +390,24 @@ int CreateFile(const std::string& name, FileHandle& handle) {
   handle = kNoFile;
   std::string host;
   if (int code = Resolve(name, host)) return code;
+  // A symbolic link to a file empties that file; one to nothing is refused,
+  // so that no file is made where the link points (possibly far away).
   struct stat st;
-  if (HostStat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) return 5;
-  int fd = HostOpen(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FailureCode(errno, host, true);
+  bool link = false;
+  if (HostLstat(host.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      link = true;
+      if (HostStat(host.c_str(), &st) != 0) return NameError(errno) ? 5 : DosCode(errno, true);
+    }
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return 5;
+  } else if (!NameError(errno)) {
+    return DosCode(errno, true);
+  }
+  // Only a name that was no link gets created, and no link made meanwhile
+  // is followed to make one.
+  const int flags = O_RDWR | O_TRUNC | O_CLOEXEC | (link ? 0 : O_CREAT | O_NOFOLLOW);
+  int fd = HostOpen(host.c_str(), flags, 0666);
+  if (fd < 0) return errno == ELOOP && !link ? 5 : FailureCode(errno, host, true);
   handle = fd;
   return 0;
 }
@@ -616,6 +630,12 @@ int FindFiles(const std::string& pattern, uint8_t mask, FileVisitor visit, void*
 bool FileExists(const std::string& name) {
   return FindFiles(name, kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive, nullptr,
                    nullptr) == 0;
+}
+
+bool EntryExists(const std::string& name) {
+  std::string host;
+  struct stat st;
+  return Resolve(name, host) == 0 && HostLstat(host.c_str(), &st) == 0;
 }
 
 bool WorkingDirectoryExists() {

@@ -198,6 +198,8 @@ std::string FullPath(const std::string& name);
 // open itself never waits (a pipe opens at once).
 int OpenFile(const std::string& name, bool for_writing, FileHandle& handle);
 // Creates a file for reading and writing, emptying any file of that name.
+// A symbolic link to a file empties that file; a symbolic link to nothing
+// is refused with 5, so that no file appears where it points.
 int CreateFile(const std::string& name, FileHandle& handle);
 int CloseFile(FileHandle handle);
 // Sequential transfers from the file position; done counts the bytes moved.
@@ -269,6 +271,9 @@ bool FileExists(const std::string& name);
 bool LockWorkingDirectory();
 bool DirExists(const std::string& path);
 void MakeDir(const std::string& path);
+// Any directory entry of the name, a symbolic link included (not followed,
+// so a link to nothing exists here though FileExists does not find it).
+bool EntryExists(const std::string& name);
 // The working directory can be found: false once it has been removed, when
 // every relative name fails with 3.
 bool WorkingDirectoryExists();
