@@ -60,27 +60,20 @@ TEST_F(FileFaults, CountsTheCallsSinceItWasSet) {
   EXPECT_EQ(text, "record");
 }
 
-// Failing each call of the scenario in turn: the fault is reached, and either
-// a failure is reported or the outcome is as without the fault.
+// Failing each call of the scenario in turn: the fault is reached, and it is
+// reported with the code of a failed read or write, never passed over.
 TEST_F(FileFaults, EachCallFailsInTurn) {
   FailFileCall(0, 0);
   std::string text;
   ASSERT_EQ(WriteReadDelete(text), 0);
   const long calls = FileCallsMade();
-  int reported = 0;
   for (long n = 1; n <= calls; ++n) {
     unlink("DATA.DBF");
     FailFileCall(n, EIO);
     const int code = WriteReadDelete(text);
     EXPECT_GE(FileCallsMade(), n) << "call " << n;
-    if (code != 0) {
-      ++reported;
-      EXPECT_TRUE(code == 29 || code == 30) << "call " << n << " gave " << code;
-    } else {
-      EXPECT_EQ(text, "record") << "call " << n;
-    }
+    EXPECT_TRUE(code == 29 || code == 30) << "call " << n << " gave " << code;
   }
-  EXPECT_GE(reported, calls - 2);  // at most a look-up ahead of a call is spared
   FailFileCall(0, 0);
   unlink("DATA.DBF");
   ASSERT_EQ(WriteReadDelete(text), 0);

@@ -134,7 +134,6 @@ bool NameError(int err) {
          err == ENAMETOOLONG || err == ELOOP;
 }
 
-
 // 0, or the code of the failure: 3 when the directory is gone.
 int WorkingDirectory(std::string& cwd) {
   std::vector<char> buf(4096);
@@ -239,9 +238,10 @@ bool HasHighBytes(const std::string& s) {
 // the first entry (in name order) that matches ignoring case, else (for a
 // name with characters beyond ASCII) the first whose UTF-8 name is the same
 // in code page 437, ignoring case. Case is code page 437's: ASCII and the
-// accented letters it has in both cases (core::Cp437Upper). The first component that does not exist,
-// and all after it, stay as written. A directory that cannot be read for a
-// failure of the disk gives that failure's code (and result as far as found).
+// accented letters it has in both cases (core::Cp437Upper). The first
+// component that does not exist, and all after it, stay as written. A look-up
+// that fails for a failure of the disk gives that failure's code, with the
+// path spelled as far as it was found.
 int MatchCase(const std::string& absolute, std::string& result) {
   result.clear();
   bool exists = true;
@@ -252,11 +252,11 @@ int MatchCase(const std::string& absolute, std::string& result) {
     if (exists) {
       struct stat st;
       if (HostLstat(candidate.c_str(), &st) != 0) {
-        int err = errno;
+        int err = NameError(errno) ? 0 : errno;
         std::string best, encoded;
         const bool high = HasHighBytes(part);
-        if (!NameError(err)) {
-          // A disk that fails here is no place to guess a spelling in.
+        if (err != 0) {
+          // A disk that fails is no place to guess a spelling in.
         } else if (DIR* d = HostOpendir(dir.c_str())) {
           while (dirent* e = HostReaddir(d)) {
             if (core::SameIgnoringCp437Case(part, e->d_name)) {
@@ -267,12 +267,14 @@ int MatchCase(const std::string& absolute, std::string& result) {
           }
           err = errno;
           HostClosedir(d);
-        } else {
+        } else if (!NameError(errno)) {
           err = errno;
         }
-        if (!NameError(err) && err != 0 && code == 0) code = DosCode(err, false);
         if (best.empty()) best = encoded;
-        if (best.empty() || code != 0) {
+        if (err != 0) {
+          code = DosCode(err, false);
+          exists = false;
+        } else if (best.empty()) {
           exists = false;
         } else {
           candidate = result + "/" + best;
