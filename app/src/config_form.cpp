@@ -41,6 +41,35 @@ void WriteSettings() {
   table::Commit();
 }
 
+// Whether the settings can be written now. A table opened for reading only
+// is opened again when its file may be written since (the operator put the
+// permissions right from another terminal), the edits kept. Otherwise the
+// operator is told why, before anything is lost, and the form comes back.
+bool SettingsWritable() {
+  int code = table::WriteCheck();
+  platform::FileHandle probe;
+  if (code == 5 && platform::OpenFile(table::DbfName(), true, probe) == 0) {
+    platform::CloseFile(probe);
+    const SettingsRecord edits = settings_record;
+    table::USE("CTL\\_GSET.DBF", &settings_record, sizeof settings_record);
+    settings_record = edits;
+    code = table::WriteCheck();
+  }
+  if (code == 0) return true;
+  ShowError(code == 5 ? ";The settings cannot be written:;CTL\\_GSET.DBF may only be read.CENTERTEXT"
+                      : ";The settings cannot be written:;CTL\\_GSET.DBF is no longer there.CENTERTEXT");
+  return false;
+}
+
+// The form read again after YES could not save, F2 and its hint back.
+void BackToForm(uint8_t field) {
+  ShowF2Hint();
+  forms::SetKey(platform::keys::kF2, ChooseRequestDir);
+  FormDone = false;
+  forms::SGNextField = field;
+  forms::LastKey = 0;
+}
+
 }  // namespace
 
 void ValidatePath() {
@@ -95,6 +124,10 @@ void EditConfiguration() {
     forms::SetKey(platform::keys::kF2, nullptr);
     ClearF2Hint();
     if (forms::LastKey != platform::keys::kEnter) break;
+    if (!SettingsWritable()) {
+      BackToForm(forms::SGCurrentField);
+      continue;
+    }
     // YES: the settings are written only with a request directory chosen.
     // When the chooser ends without one, the operator is told so and the
     // form is read again, F2 and its hint back, so that a wrong product
@@ -104,11 +137,7 @@ void EditConfiguration() {
       ChooseRequestDir();
       if (no_request_dir()) {
         ShowError(";No request directory chosen - nothing was saved.CENTERTEXT");
-        ShowF2Hint();
-        forms::SetKey(platform::keys::kF2, ChooseRequestDir);
-        FormDone = false;
-        forms::SGNextField = 1;
-        forms::LastKey = 0;
+        BackToForm(1);
         continue;
       }
     }

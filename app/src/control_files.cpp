@@ -62,41 +62,103 @@ void ShowInitMessage(const std::string& text) {
   ui::SayAt(13, 19, text);
 }
 
-void InitDirectories() {
-  if (!platform::DirExists("HELP\\")) {
-    ShowInitMessage("Creating HELP directory...");
-    platform::MakeDir("HELP\\");
-    platform::Delay(kInitPause);
+namespace {
+
+// Makes the directory of path (ending in a backslash) after its INITIALIZE
+// message; 0 or the DOS code of the failure.
+int MakeControlDir(const std::string& path, const std::string& message) {
+  ShowInitMessage(message);
+  const int code = platform::MakeDirectory(path.substr(0, path.size() - 1));
+  platform::Delay(kInitPause);
+  return code;
+}
+
+// The directory named by path (ending in a backslash) is there as an
+// ordinary entry but is no directory.
+bool NotADirectory(const std::string& path) {
+  uint8_t attributes = 0;
+  return platform::GetFileAttributes(path.substr(0, path.size() - 1), attributes) == 0 &&
+         !(attributes & platform::kAttrDirectory);
+}
+
+// A control table is missing only when no entry of its name is there: a
+// symbolic link whose target is gone is not missing, and nothing is made
+// through it.
+bool TableMissing(const std::string& name) {
+  return !platform::FileExists(name) && !platform::EntryExists(name);
+}
+
+// Makes a control table with its one default record, whole or not at all:
+// when any step fails (a full disk, an I/O error) the table is removed
+// again, so that no later start finds it without its record, and then the
+// failure is reported.
+void MakeControlTable(const char* name, void (*create)(), void* record, uint16_t size,
+                      void (*set_defaults)()) {
+  const bool trap = errors::TrapErrors;
+  errors::TrapErrors = false;
+  errors::ErrorCode = 0;
+  create();
+  const bool created = errors::ErrorCode == 0;
+  if (created) table::USE(name, record, size);
+  if (errors::ErrorCode == 0) {
+    set_defaults();
+    table::Append();
   }
+  uint16_t code = errors::ErrorCode;
+  std::string message = errors::TakeErrorMessage();
+  // The close writes the header's count: it is part of the table.
+  table::USE("", nullptr, 0);
+  if (code == 0 && errors::ErrorCode != 0) {
+    code = errors::ErrorCode;
+    message = errors::TakeErrorMessage();
+  }
+  errors::ErrorCode = 0;
+  errors::TrapErrors = trap;
+  if (code == 0) return;
+  if (created) platform::DeleteFile(name);
+  errors::RaiseError(code, message);
+}
+
+void SetVersionDefaults() { version_record.num = table::Real48{{129, 0, 0, 0, 0, 0}}; }
+void SetSettingsDefaults() { settings_record.ulogpath = "C:\\VAZU\\"; }
+
+}  // namespace
+
+void InitDirectories() {
+  // HELP\ holds only the help file: a HELP\ that cannot be made matters only
+  // when there is a help file to move into it.
+  int help = 0;
+  if (!platform::DirExists("HELP\\")) help = MakeControlDir("HELP\\", "Creating HELP directory...");
   if (platform::FileExists("RQC.HLP")) {
+    if (help != 0) {
+      errors::RaiseError(static_cast<uint16_t>(help), "Error creating directory HELP\\. [MakeDir]");
+      return;
+    }
     table::CopyFile("RQC.HLP", "HELP\\RQC.HLP");
     // Only a file that reached HELP\ may go: a failed copy keeps it.
     if (errors::ErrorCode == 0) table::EraseFiles("RQC.HLP");
   }
+  // CTL\ holds the tables: the real reason it cannot hold them is reported
+  // here, not as a table that could not be written.
   if (!platform::DirExists("CTL\\")) {
-    ShowInitMessage("Creating CTL directory...");
-    platform::MakeDir("CTL\\");
-    platform::Delay(kInitPause);
+    if (int code = MakeControlDir("CTL\\", "Creating CTL directory..."))
+      errors::RaiseError(static_cast<uint16_t>(code), "Error creating directory CTL\\. [MakeDir]");
+  } else if (NotADirectory("CTL\\")) {
+    errors::RaiseError(3, "CTL is not a directory. [InitDirectories]");
   }
 }
 
 void InitControlFiles() {
-  if (!platform::FileExists("CTL\\_VER.DBF")) {
+  if (TableMissing("CTL\\_VER.DBF")) {
     ShowInitMessage("Creating _VER.DBF...");
-    CreateVersionTable();
-    table::USE("CTL\\_VER.DBF", &version_record, sizeof version_record);
-    version_record.num = table::Real48{{129, 0, 0, 0, 0, 0}};
-    table::Append();
-    table::USE("", nullptr, 0);
+    MakeControlTable("CTL\\_VER.DBF", CreateVersionTable, &version_record, sizeof version_record,
+                     SetVersionDefaults);
     platform::Delay(kInitPause);
   }
-  if (!platform::FileExists("CTL\\_GSET.DBF")) {
+  if (TableMissing("CTL\\_GSET.DBF")) {
     ShowInitMessage("Creating _GSET.DBF...");
-    CreateSettingsTable();
-    table::USE("CTL\\_GSET.DBF", &settings_record, sizeof settings_record);
-    settings_record.ulogpath = "C:\\VAZU\\";
-    table::Append();
-    table::USE("", nullptr, 0);
+    MakeControlTable("CTL\\_GSET.DBF", CreateSettingsTable, &settings_record,
+                     sizeof settings_record, SetSettingsDefaults);
     platform::Delay(kInitPause);
   }
 }

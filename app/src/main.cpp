@@ -1,4 +1,5 @@
 // rqcfg: the configuration utility of the file-request facility.
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 
@@ -33,6 +34,9 @@ int Answer(std::FILE* out, const char* text, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit makes a write fail (and be reported) instead of
+  // ending the process, for the answers below as for the tables.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The program itself takes no arguments; these are answered without the
   // terminal and without a file being looked at or made.
   if (argc > 1) {

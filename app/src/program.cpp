@@ -120,6 +120,12 @@ void ShowTitleLine() {
 }
 
 void LoadAndInitialize() {
+  // Every name of the program is relative to the facility directory: without
+  // it they would resolve elsewhere.
+  if (!platform::WorkingDirectoryExists()) {
+    errors::RaiseError(3, "The working directory no longer exists. [LoadAndInitialize]");
+    return;
+  }
   ReadVersionRecord();
   ShowTitleLine();
   ui::SetColors(4, 15, 4, 15);

@@ -1,7 +1,7 @@
-# A plain file named CTL stands for the directory, so the version table
-# cannot be created: the program ends on the fatal-error screen with the
-# operating system's code while the INITIALIZE box is up, and the picture
-# below the report (the box, the title line) stays where it was.
+# A plain file named CTL where the tables' directory belongs: the program
+# ends on the fatal-error screen with the operating system's code and the
+# real cause while the INITIALIZE box is up, and the picture below the
+# report (the box, the title line) stays where it was.
 source "$TEST_SRC/e2e/tmux_helpers.bash"
 
 dashes=$(printf '%080d' 0 | tr 0 -)
@@ -11,7 +11,7 @@ echo "not a directory" >"$dir/CTL"
 run_in_pane tmux-256color "$dir" "$RQCFG_BIN"
 wait_for_text "[exit 3]"
 expected=("" "Program halted." "Error #   3 (Path not found)"
-  'Error writing CTL\_VER.DBF. [CreateDbf]' "$dashes" "")
+  'CTL is not a directory. [InitDirectories]' "$dashes" "")
 for i in "${!expected[@]}"; do
   got=$(row_text $((i + 1)))
   [[ $got == "${expected[$i]}" ]] || fail "row $((i + 1)) is '$got', expected '${expected[$i]}'"
@@ -19,7 +19,7 @@ done
 [[ $(row_text 7) == "[exit 3]"* ]] || fail "the shell's line is not on row 7"
 [[ $(row_text 8) == "$(printf '░%.0s' {1..80})" ]] || fail "row 8 lost the background"
 [[ $(row_text 17) == *"╡ INITIALIZE ╞"* ]] || fail "row 17 is '$(row_text 17)'"
-[[ $(row_text 19) == *"Creating _VER.DBF..."* ]] || fail "row 19 is '$(row_text 19)'"
+[[ $(row_text 19) == *"Creating HELP directory..."* ]] || fail "row 19 is '$(row_text 19)'"
 [[ $(row_text 25) == "RQCFG            -- -- Loading..."* ]] || fail "row 25 is '$(row_text 25)'"
 [[ ! -e "$dir/HELP" || -d "$dir/HELP" ]] || fail "HELP is not a directory"
 [[ -f "$dir/CTL" && $(cat "$dir/CTL") == "not a directory" ]] || fail "CTL was changed"
