@@ -3,9 +3,13 @@
 // boxes, and the work areas given back as they were.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,35 @@ void TakeScreen() {
   for (int r = 1; r <= 25; ++r) screen += headless::RowText(r) + "\n";
 }
 
+// The text lines of the " ERROR " box on the screen, each without the
+// blanks around it (the button row too); empty when no box is shown.
+std::vector<std::string> box;
+void TakeBox() {
+  box.clear();
+  for (int r = 1; r <= 25; ++r) {
+    const std::string row = headless::RowText(r);
+    const std::size_t title = row.find("\xB5 ERROR \xC6");
+    if (title == std::string::npos) continue;
+    const std::size_t left = row.rfind('\xC9', title);
+    const std::size_t right = row.find('\xBB', title);
+    for (int below = r + 1; below <= 25; ++below) {
+      const std::string line = headless::RowText(below);
+      if (line[left] != '\xBA') break;
+      std::string text = line.substr(left + 1, right - left - 1);
+      text.erase(0, text.find_first_not_of(' '));
+      text.erase(text.find_last_not_of(' ') + 1);
+      box.push_back(text);
+    }
+    return;
+  }
+}
+bool BoxHas(const std::string& line) { return std::find(box.begin(), box.end(), line) != box.end(); }
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "|";
+  return all;
+}
+
 const std::vector<Dir> kUtils = {{"DATA1", "D:\\UTIL\\DISK\\", "Disk utilities", "DISKUTIL.LST"},
                                  {"DATA2", "E:\\UTIL\\COMM\\", "Communication", "COMM.LST"}};
 
@@ -66,6 +99,34 @@ class Chooser : public testing_support::ProgramLayers {
   static void Extended(uint8_t scan) {
     headless::PushWait(1);
     headless::PushExtendedKey(scan);
+  }
+  // The settings table open in area 1, as the form has it, and three
+  // settings a failed choice must leave alone.
+  void OpenSettings() {
+    std::filesystem::create_directory("CTL");
+    app::CreateSettingsTable();
+    table::USE("CTL\\_GSET.DBF", &app::settings_record, sizeof app::settings_record);
+    ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+    app::settings_record.reqdfile = "OLD";
+    app::settings_record.reqdname = "OLDDISK";
+    app::settings_record.reqpath = "C:\\OLD\\";
+  }
+  static std::string Old() { return "OLD|OLDDISK|C:\\OLD\\"; }
+  // What the form finds when the chooser is back: its own table open and
+  // current in area 1, the product's areas empty, errors trapped again and
+  // none pending, the F2 hint back, every key taken.
+  void ExpectFormGoesOn() {
+    EXPECT_EQ(table::CurrentArea(), 1);
+    EXPECT_NE(table::DbfName().find("_GSET.DBF"), std::string::npos);
+    for (uint8_t area : {2, 3}) {
+      table::Select(area);
+      EXPECT_EQ(table::DbfName(), "") << "area " << int{area};
+    }
+    table::Select(1);
+    EXPECT_TRUE(errors::TrapErrors);
+    EXPECT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+    EXPECT_EQ(headless::RowText(25).substr(49, 29), " F2=Choose Request Directory ");
+    EXPECT_EQ(headless::ScriptLeft(), 0u);
   }
   testing_support::ScratchDir scratch_;
 };
@@ -182,6 +243,238 @@ TEST_F(Chooser, ErrorBoxes) {
     EXPECT_EQ(table::CurrentArea(), 1);
     EXPECT_EQ(headless::ScriptLeft(), 0u);
   }
+}
+
+// Product directories with blanks, several in a row too, given relative
+// and in full, as the form leaves them (upper-cased, a backslash at the end).
+TEST_F(Chooser, ProductPathsWithBlanks) {
+  struct Case {
+    std::string directory;  // made under the working directory
+    std::string progpath;
+  } cases[] = {
+      {"prod x", "PROD X\\"},
+      {"My  Product", "MY  PRODUCT\\"},
+      {"bbs   dir/prod  x", core::AsciiUpper(scratch_.Path()) + "/BBS   DIR/PROD  X\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    // Made where no blank is, then moved under its name.
+    std::filesystem::create_directory("made");
+    MakeProduct("made/", {"UTILS"}, {kUtils});
+    const std::filesystem::path target(c.directory);
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
+    std::filesystem::rename("made", target);
+    OpenSettings();
+    app::settings_record.progpath = c.progpath;
+    Key(keys::kEnter);
+    Extended(keys::kDown);
+    Key(keys::kEnter);
+    app::ChooseRequestDir();
+    EXPECT_EQ(Reqd(), "COMM.LST|DATA2       |E:\\UTIL\\COMM\\" + std::string(32, ' '));
+    ExpectFormGoesOn();
+    table::USE("", nullptr, 0);
+  }
+}
+
+// The area name is its first word after leading blanks, for the check and
+// for the table opened alike; a name that is no plain file name in the
+// product's AREAS\ is refused.
+TEST_F(Chooser, AreaNamesAreTheirFirstWord) {
+  struct Case {
+    std::string area;
+    std::string reqd;  // "" for the refusal
+  } cases[] = {
+      {"  GAMES", "DISKUTIL"},
+      {"GAMES ALL", "DISKUTIL"},
+      {"  ..\\X", ""},
+      {"A\"B", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    std::filesystem::remove_all("CTL");
+    std::filesystem::remove_all("AREAS");
+    MakeProduct("", {c.area}, {kUtils});
+    OpenSettings();
+    Key(keys::kEnter);
+    if (c.reqd.empty()) {
+      headless::PushCall(TakeBox);
+      headless::PushKey(keys::kEnter);
+    } else {
+      Key(keys::kEnter);
+    }
+    box.clear();
+    app::ChooseRequestDir();
+    if (c.reqd.empty()) {
+      EXPECT_TRUE(BoxHas("Invalid File Area name.")) << Joined(box);
+      EXPECT_EQ(Reqd(), Old());
+    } else {
+      EXPECT_EQ(app::settings_record.reqdfile.Str(), c.reqd);
+    }
+    ExpectFormGoesOn();
+    table::USE("", nullptr, 0);
+  }
+}
+
+// A directory without a file name would be saved as no choice at all: it
+// is refused when chosen, and the settings stay as they were.
+TEST_F(Chooser, DirectoriesWithoutAFileNameAreRefused) {
+  for (const char* file_name : {"", "        LST"}) {
+    SCOPED_TRACE(std::string("'") + file_name + "'");
+    std::filesystem::remove_all("CTL");
+    std::filesystem::remove_all("AREAS");
+    MakeProduct("", {"UTILS"}, {{{"DATA9", "D:\\NONAME\\", "No name", file_name}}});
+    OpenSettings();
+    Key(keys::kEnter);
+    Key(keys::kEnter);
+    headless::PushCall(TakeBox);
+    headless::PushKey(keys::kEnter);
+    box.clear();
+    app::ChooseRequestDir();
+    EXPECT_TRUE(BoxHas("This File Directory has no file name.")) << Joined(box);
+    EXPECT_EQ(Reqd(), Old());
+    EXPECT_EQ(headless::RowText(15).substr(27, 12), "            ");  // not shown either
+    ExpectFormGoesOn();
+    table::USE("", nullptr, 0);
+  }
+}
+
+// A product path holding a double quote cannot name its tables: refused
+// before any is opened.
+TEST_F(Chooser, ProductPathsWithAQuoteAreRefused) {
+  std::filesystem::create_directory("made");
+  MakeProduct("made/", {"UTILS"}, {kUtils});
+  std::filesystem::rename("made", "q\"x");
+  OpenSettings();
+  app::settings_record.progpath = "Q\"X\\";
+  headless::PushCall(TakeBox);
+  headless::PushKey(keys::kEnter);
+  app::ChooseRequestDir();
+  EXPECT_TRUE(BoxHas("The \"Path to KORVAL.TPG\" may not contain a double quote.")) << Joined(box);
+  EXPECT_EQ(Reqd(), Old());
+  ExpectFormGoesOn();
+}
+
+void Truncate(const std::string& file, std::uintmax_t size) { std::filesystem::resize_file(file, size); }
+// Cuts a table after its first n records, leaving its header's count.
+void KeepRecords(const std::string& file, int n) {
+  const std::vector<uint8_t> b = testing_support::ReadBytes(file);
+  Truncate(file, (b[8] | b[9] << 8) + n * (b[10] | b[11] << 8));
+}
+
+// A product table missing, of another layout, damaged or unreadable, found
+// on opening or while a list is read: the " ERROR " box gives the code and
+// its standard meaning and the table layer's message naming the file, as
+// the fatal-error screen would; whatever was opened is closed again, and
+// the form goes on with its settings as they were.
+TEST_F(Chooser, DamagedProductTablesShowABoxAndTheFormGoesOn) {
+  const std::string area_table = platform::FullPath("CTL/_ANAMES.DBF");
+  const std::string area07 = platform::FullPath("AREAS/AREA07.DBF");
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::vector<uint8_t> keys;  // before the box: in the area list
+    uint16_t code;
+    std::vector<std::string> lines;  // of the box, after the code's line
+  } cases[] = {
+      {"a missing directory table", [] { std::filesystem::remove("AREAS/AREA07.DBF"); },
+       {keys::kDown, keys::kEnter}, 2, {"Failure to open " + area07 + " [OpenDbf]"}},
+      {"a missing area table", [] { std::filesystem::remove("CTL/_ANAMES.DBF"); }, {}, 2,
+       {"Failure to open " + area_table + " [OpenDbf]"}},
+      {"an area table of another layout",
+       [] { testing_support::CreateDirectoryTable("CTL/_ANAMES.DBF"); }, {}, 216,
+       {"Database record/buffer size mismatch: " + area_table, "[USE]",
+        "Record Size=127, Buffer Size=267"}},
+      {"a directory table of another layout",
+       [] { testing_support::CreateAreaTable("AREAS/AREA07.DBF"); }, {keys::kDown, keys::kEnter},
+       216,
+       {"Database record/buffer size mismatch:", area07 + " [USE]",
+        "Record Size=267, Buffer Size=127"}},
+      {"an area table cut short", [] { Truncate("CTL/_ANAMES.DBF", 40); }, {}, 100,
+       {"Error reading " + area_table}},
+      {"a directory table with a damaged header",
+       [] {
+         std::fstream f("AREAS/AREA07.DBF", std::ios::in | std::ios::out | std::ios::binary);
+         f.put('\0');
+       },
+       {keys::kDown, keys::kEnter}, 210, {area07 + " is not a dBASE database."}},
+      {"an unreadable directory table",
+       [] {
+         // Only a directory stops root; a file without permissions the rest.
+         std::filesystem::remove("AREAS/AREA07.DBF");
+         if (geteuid() == 0) {
+           std::filesystem::create_directory("AREAS/AREA07.DBF");
+         } else {
+           std::ofstream("AREAS/AREA07.DBF");
+           chmod("AREAS/AREA07.DBF", 0);
+         }
+       },
+       {keys::kDown, keys::kEnter}, 5, {"Failure to open " + area07 + " [OpenDbf]"}},
+      // Records missing at the end of a table whose header counts them: the
+      // list shows them all at once, so the read fails while it is shown.
+      {"an area table whose records stop after the first",
+       [] { KeepRecords("CTL/_ANAMES.DBF", 1); },
+       {keys::kEnter}, 213, {"File:  " + area_table + "  [GetDbfRecord]"}},
+      {"a directory table whose records stop after the first",
+       [] { KeepRecords("AREAS/AREA07.DBF", 1); },
+       {keys::kDown, keys::kEnter, keys::kEnter}, 213, {"File:  " + area07 + "  [GetDbfRecord]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("CTL");
+    std::filesystem::remove_all("AREAS");
+    MakeProduct("", {"UPLOADS", "AREA07", "GAMES"},
+                {{{"X", "X", "X", "X"}}, {kUtils[0], kUtils[1], {"D", "P", "Third", "F"}}, {}});
+    OpenSettings();
+    c.damage();
+    for (uint8_t key : c.keys) {
+      if (key == keys::kDown)
+        Extended(key);
+      else
+        Key(key);
+    }
+    headless::PushCall(TakeBox);
+    headless::PushKey(keys::kEnter);
+    box.clear();
+    const app::SettingsRecord before = app::settings_record;
+    app::ChooseRequestDir();
+    EXPECT_EQ(std::memcmp(&before, &app::settings_record, sizeof before), 0) << Reqd();
+    const std::string number = std::to_string(c.code);
+    ASSERT_FALSE(box.empty());
+    EXPECT_EQ(box[0], "");
+    EXPECT_EQ(box[1], "Error # " + std::string(3 - number.size(), ' ') + number + " (" +
+                          errors::StandardMessage(c.code) + ")");
+    for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(box[2 + i], c.lines[i]) << Joined(box);
+    EXPECT_EQ(headless::RowText(15).substr(27, 12), "            ");
+    ExpectFormGoesOn();
+    table::USE("", nullptr, 0);
+  }
+}
+
+// A message wider than the box is broken at its last blank that fits, or
+// else after a path separator: every character of it is in the box.
+TEST_F(Chooser, LongFileNamesAreBrokenToFitTheBox) {
+  const std::string product = "a_product_directory_with_a_long_name_xyz";
+  std::filesystem::create_directory(product);
+  std::ofstream(product + "/KORADMIN.EXE");
+  OpenSettings();
+  app::settings_record.progpath = product + "\\";
+  headless::PushCall(TakeBox);
+  headless::PushKey(keys::kEnter);
+  app::ChooseRequestDir();
+  const std::string path = platform::FullPath(product + "/CTL/_ANAMES.DBF");
+  ASSERT_GT(path.size(), 76u);
+  auto without_blanks = [](std::string text) {
+    std::erase(text, ' ');
+    return text;
+  };
+  std::string joined;
+  for (const std::string& line : box) {
+    EXPECT_LE(line.size(), 76u);
+    joined += without_blanks(line);
+  }
+  EXPECT_NE(joined.find(without_blanks("Failure to open " + path + " [OpenDbf]")), std::string::npos)
+      << Joined(box);
+  ExpectFormGoesOn();
 }
 
 }  // namespace

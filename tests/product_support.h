@@ -63,8 +63,10 @@ inline void CreateDirectoryTable(const std::string& file) {
   table::CreateDbf(dbf, file, 6, defs);
 }
 
-// Makes the product under prefix ("" or a directory ending in "\\" or "/"),
-// leaving files that exist already alone when keep_existing is set. Uses
+// Makes the product under prefix ("" or a directory ending in "\\" or "/",
+// without blanks), leaving files that exist already alone when
+// keep_existing is set. An area's table is named by the first word of its
+// name after leading blanks. Uses
 // free work areas and selects the current one again; false after a report.
 inline bool MakeProduct(const std::string& prefix, const std::vector<ProductArea>& areas,
                         bool koradmin = true, bool keep_existing = false) {
@@ -95,7 +97,8 @@ inline bool MakeProduct(const std::string& prefix, const std::vector<ProductArea
     table::USE("", nullptr, 0);
   }
   for (const ProductArea& a : areas) {
-    const std::string file = prefix + "AREAS\\" + a.name.substr(0, a.name.find(' ')) + ".DBF";
+    const std::string word = errors::LTrim(a.name);
+    const std::string file = prefix + "AREAS\\" + word.substr(0, word.find(' ')) + ".DBF";
     if (failed() || (keep_existing && platform::FileExists(file))) continue;
     CreateDirectoryTable(file);
     DirectoryRow row;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -235,6 +236,76 @@ TEST_F(AreasTest, UseRefusals) {
   table::USE("WIDE", nullptr, 0);
   ExpectError(217, "Not enough memory to open " + Path("WIDE.DBF"));
   EXPECT_EQ(table::DbfName(), "");
+}
+
+// A file name in double quotes is taken as written, blanks and letter case
+// kept; the words after it are read as after a plain name, which stays the
+// statement's first word, upper-cased.
+TEST_F(AreasTest, QuotedFileNames) {
+  mkdir("dir with blanks", 0777);
+  mkdir("two  blanks", 0777);
+  mkdir("case", 0777);
+  mkdir("other", 0777);
+  MakeNames("dir with blanks/names.DBF", 1);
+  MakeNames("two  blanks/Mixed Case.dbf", 1);
+  MakeNames("two  blanks/x.DBF", 1);
+  MakeNames("case/Case.DBF", 1);
+  // Two files whose names differ in case only (made by name lookup, one
+  // would replace the other).
+  std::filesystem::copy_file("case/Case.DBF", "case/CASE.DBF");
+  MakeNames("other/Mixed Case.DBF", 1);
+  MakeNames("linked list.DBF", 1);
+  MakeNames("other/linked list.DBF", 1);
+  MakeNames("N1.DBF", 1);
+  struct Case {
+    const char* statement;
+    const char* file;    // opened, under the working directory
+    const char* second;  // refused in another area: the alias is taken
+    const char* alias;
+  } opens[] = {
+      {"\"dir with blanks/names\"", "dir with blanks/names.DBF", "N1 ALIAS NAMES", "NAMES"},
+      {"  \"two  blanks/Mixed Case.dbf\"   alias   mc  ", "two  blanks/Mixed Case.dbf", "N1 ALIAS MC", "MC"},
+      {"\"two  blanks/Mixed Case.dbf\"", "two  blanks/Mixed Case.dbf", "\"other/Mixed Case\"",
+       "MIXED CASE"},
+      {"\"two  blanks\\x\" ALIAS ABCDEFGHIJKLM", "two  blanks/x.DBF", "N1 ALIAS ABCDEFGHIJ", "ABCDEFGHIJ"},
+      {"\"case/Case\"", "case/Case.DBF", "N1 ALIAS CASE", "CASE"},
+      {"\"linked list\"", "linked list.DBF", "\"other/linked list\"", "LINKED LIS"},
+      // Unquoted, as ever: upper-cased, so the upper-case file is found.
+      {"case/case", "case/CASE.DBF", "N1 ALIAS CASE", "CASE"},
+      {"ctl\\_gset.dbf alias g", "CTL/_GSET.DBF", "N1 ALIAS G", "G"},
+  };
+  for (const Case& c : opens) {
+    SCOPED_TRACE(c.statement);
+    table::Select(1);
+    table::USE(c.statement, nullptr, 0);
+    ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+    EXPECT_EQ(table::DbfName(), Path(c.file));
+    table::Select(2);
+    table::USE(c.second, nullptr, 0);
+    ExpectError(220, std::string("Alias name \"") + c.alias + "\" already in use. [USE]");
+    table::Select(1);
+    table::USE("", nullptr, 0);
+  }
+
+  struct Refusal {
+    const char* statement;
+    uint16_t code;
+    std::string message;
+  } refusals[] = {
+      // Unquoted, the first word is the name.
+      {"dir with blanks/names", 2, "Failure to open " + Path("DIR.DBF") + " [OpenDbf]"},
+      {"\"dir with blanks/Names \"", 2, "Failure to open " + Path("dir with blanks/Names .DBF") + " [OpenDbf]"},
+      {"  \"two  blanks/x", 220, "Missing closing quote, attempting to open \"two  blanks/x [USE]"},
+      {"\"two  blanks/x\" virtual  file", 1101, "[USE(\"two  blanks/x\" VIRTUAL FILE ,<@Buffer>,<size>)]"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.statement);
+    table::USE(r.statement, nullptr, 0);
+    ExpectError(r.code, r.message);
+    EXPECT_EQ(table::DbfName(), "");
+  }
+  table::USE("\"two  blanks/x\"", nullptr, 7);
+  ExpectError(220, "Buffer is NIL or size is zero, attempting to open \"two  blanks/x\"  [USE]");
 }
 
 TEST_F(AreasTest, EmptyTableThenAppend) {

@@ -27,14 +27,104 @@ std::string ProductPath() {
   return errors::RTrim(errors::LTrim(settings_record.progpath.Str()));
 }
 
-// An area name names a table in P + "AREAS\": its first word, which must
-// stay a plain file name there (no directory separators, no drive, no
-// climbing out with "..").
-bool SafeAreaName(const std::string& name) {
-  std::string word = errors::LTrim(name);
-  word = word.substr(0, word.find(' '));
+// A name handed to USE: quoted, so that the blanks of a product directory
+// and the letter case stay as they are. The quote ends at the next double
+// quote, so names holding one are refused before they get here.
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// The table an area name names in P + "AREAS\": its first word after any
+// leading blanks.
+std::string AreaWord(const std::string& name) {
+  const std::string word = errors::LTrim(name);
+  return word.substr(0, word.find(' '));
+}
+
+// The word must stay a plain file name there (no directory separators, no
+// drive, no climbing out with "..", nothing that ends the quote).
+bool SafeAreaWord(const std::string& word) {
   if (word.empty()) return false;
-  return word.find_first_of("\\/:") == std::string::npos && word.find("..") == std::string::npos;
+  return word.find_first_of("\\/:\"") == std::string::npos && word.find("..") == std::string::npos;
+}
+
+// The product's tables belong to another program and are often
+// half-installed. A failure on them (missing, of another layout, damaged,
+// unreadable) is shown in a box and the form goes on with its edits, where
+// a failure on the program's own tables ends the run. The first failure of
+// a run of the chooser is kept here until it is shown.
+uint16_t product_error = 0;
+std::string product_message;
+
+// Runs one operation on a product table with trapping off, keeping its
+// failure and leaving the error state clear for the form.
+template <class Operation>
+void OnProduct(Operation operation) {
+  const bool trap = errors::TrapErrors;
+  errors::TrapErrors = false;
+  errors::ErrorCode = 0;
+  operation();
+  errors::TrapErrors = trap;
+  if (errors::ErrorCode == 0) return;
+  if (product_error == 0) {
+    product_error = errors::ErrorCode;
+    product_message = errors::TakeErrorMessage();
+  }
+  errors::ErrorCode = 0;
+  errors::ErrorMessage.clear();
+}
+
+int32_t ProductRecCount() {
+  int32_t count = 0;
+  OnProduct([&count] { count = table::RecCount(); });
+  return count;
+}
+
+void CloseProductTable() {
+  OnProduct([] { table::USE("", nullptr, 0); });
+}
+
+// The box's text lines for a message: one per line of it (a line feed
+// starts one, carriage returns are dropped), a line too wide for the box
+// broken at its last blank that fits (the blank dropped), else after its
+// last path separator that fits, else at the box's width.
+std::string BoxLines(const std::string& message) {
+  constexpr std::size_t kWidth = 76;
+  std::string lines;
+  std::size_t from = 0;
+  while (from <= message.size()) {
+    std::size_t end = message.find('\n', from);
+    if (end == std::string::npos) end = message.size();
+    std::string line = message.substr(from, end - from);
+    std::erase(line, '\r');
+    while (line.size() > kWidth) {
+      std::size_t cut = kWidth, next = kWidth;
+      const std::size_t blank = line.rfind(' ', kWidth);
+      const std::size_t separator = line.find_last_of("/\\", kWidth - 1);
+      if (blank != std::string::npos && blank > 0) {
+        cut = blank;
+        next = blank + 1;
+      } else if (separator != std::string::npos) {
+        cut = next = separator + 1;
+      }
+      lines += ";" + line.substr(0, cut);
+      line.erase(0, next);
+    }
+    lines += ";" + line;
+    from = end + 1;
+  }
+  return lines;
+}
+
+// The kept failure, as the fatal-error screen would give it: the code and
+// its standard meaning, then the table layer's message, which names the
+// file. CENTERTEXT goes first, where a file name cannot come before it.
+void ShowProductFailure() {
+  if (product_error == 0) return;
+  std::string code = std::to_string(product_error);
+  if (code.size() < 3) code.insert(0, 3 - code.size(), ' ');
+  ShowError("CENTERTEXT;Error # " + code + " (" + errors::StandardMessage(product_error) + ")" +
+            BoxLines(product_message));
+  product_error = 0;
+  product_message.clear();
 }
 
 }  // namespace
@@ -46,12 +136,12 @@ std::string AreaName() {
 }
 
 std::string AreaRowText(int16_t row) {
-  table::Go(row);
+  OnProduct([row] { table::Go(row); });
   return ui::UpperString(AreaName());
 }
 
 std::string DirectoryRowText(int16_t row) {
-  table::Go(row);
+  OnProduct([row] { table::Go(row); });
   std::string text = std::to_string(row);
   if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
   text += " - ";
@@ -60,44 +150,73 @@ std::string DirectoryRowText(int16_t row) {
 }
 
 void PickDirectory(const std::string& area_name) {
-  if (!SafeAreaName(area_name)) {
+  const std::string word = AreaWord(area_name);
+  if (!SafeAreaWord(word)) {
     ShowError(";Invalid File Area name.CENTERTEXT");
     return;
   }
+  product_error = 0;
   const uint8_t previous = table::CurrentArea();
   table::Select(0);
-  table::USE(ProductPath() + "AREAS\\" + area_name, &directory_record, sizeof directory_record);
-  ui::OpenPickList(20, 2, 77, 23, 130, "\xB5 File Directories \xC6");
-  if (table::RecCount() == 0) {
-    ShowError(";No File Directories defined.  To add use KORVAL's KORADMIN.CENTERTEXT");
-  } else if (ui::PickList(DirectoryRowText, 1, table::RecCount(), 1) > 0) {
-    // The list asked for the chosen row last: its record is in the buffer.
-    settings_record.reqdfile = directory_record.file_name.Str().substr(0, 8);
-    settings_record.reqdname = directory_record.disk.Str();
-    settings_record.reqpath = directory_record.path.Str();
-    ShowDisplayFields();
+  OnProduct([&word] {
+    table::USE(Quoted(ProductPath() + "AREAS\\" + word), &directory_record, sizeof directory_record);
+  });
+  if (product_error == 0) {
+    ui::OpenPickList(20, 2, 77, 23, 130, "\xB5 File Directories \xC6");
+    const int32_t count = ProductRecCount();
+    if (count == 0) {
+      ShowError(";No File Directories defined.  To add use KORVAL's KORADMIN.CENTERTEXT");
+    } else if (ui::PickList(DirectoryRowText, 1, count, 1) > 0 && product_error == 0) {
+      // The list asked for the chosen row last: its record is in the buffer.
+      const std::string file = directory_record.file_name.Str().substr(0, 8);
+      if (errors::RTrim(file).empty()) {
+        // Saved, it would count as no choice at all.
+        ShowError(";This File Directory has no file name.CENTERTEXT");
+      } else {
+        settings_record.reqdfile = file;
+        settings_record.reqdname = directory_record.disk.Str();
+        settings_record.reqpath = directory_record.path.Str();
+        ShowDisplayFields();
+      }
+    }
   }
-  table::USE("", nullptr, 0);
+  CloseProductTable();
   table::Select(previous);
+  ShowProductFailure();
 }
 
 void PickArea() {
+  product_error = 0;
   const uint8_t previous = table::CurrentArea();
   table::Select(0);
-  table::USE(ProductPath() + "CTL\\_ANAMES.DBF", &area_record, sizeof area_record);
-  ui::OpenPickList(60, 2, 77, 23, 130, "\xB5 Area List \xC6");
-  if (table::RecCount() == 0) {
-    ShowError(";No File Areas defined.  To add use KORVAL's KORADMIN.CENTERTEXT");
-  } else {
-    int32_t chosen = ui::PickList(AreaRowText, 1, table::RecCount(), 1);
-    if (chosen > 0) PickDirectory(AreaRowText(static_cast<int16_t>(chosen)));
+  OnProduct([] {
+    table::USE(Quoted(ProductPath() + "CTL\\_ANAMES.DBF"), &area_record, sizeof area_record);
+  });
+  if (product_error == 0) {
+    ui::OpenPickList(60, 2, 77, 23, 130, "\xB5 Area List \xC6");
+    const int32_t count = ProductRecCount();
+    if (count == 0) {
+      ShowError(";No File Areas defined.  To add use KORVAL's KORADMIN.CENTERTEXT");
+    } else {
+      const int32_t chosen = ui::PickList(AreaRowText, 1, count, 1);
+      if (chosen > 0 && product_error == 0) {
+        const std::string name = AreaRowText(static_cast<int16_t>(chosen));
+        if (product_error == 0) PickDirectory(name);
+      }
+    }
   }
-  table::USE("", nullptr, 0);
+  CloseProductTable();
   table::Select(previous);
+  ShowProductFailure();
 }
 
 void ChooseRequestDir() {
   if (platform::FileExists(ProductPath() + "KORADMIN.EXE")) {
+    if (ProductPath().find('"') != std::string::npos) {
+      // Its tables could not be named to the table layer.
+      ShowError(";The \"Path to KORVAL.TPG\" may not contain a double quote.CENTERTEXT");
+      return;
+    }
     ClearF2Hint();
     PickArea();
     ShowF2Hint();

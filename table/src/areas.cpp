@@ -89,9 +89,33 @@ void USE(const std::string& statement, void* buffer, uint16_t size) {
   CloseArea(current_area);
   if (statement.empty()) return;
 
-  const std::string normal = Normalise(statement);
-  if (normal.find("LINKED LIST") != std::string::npos ||
-      normal.find("VIRTUAL FILE") != std::string::npos) {
+  // The file name is the statement's first word, upper-cased like the
+  // rest; or, when the statement begins with a double quote, everything up
+  // to the next one, taken as written (blanks and letter case kept), so
+  // that names with blanks can be opened. The words after the name are
+  // normalised either way; words begins with a blank.
+  std::string normal, file_name, words;
+  const std::string lead = errors::LTrim(statement);
+  const bool quoted = !lead.empty() && lead[0] == '"';
+  if (quoted) {
+    const std::size_t close = lead.find('"', 1);
+    if (close == std::string::npos) {
+      errors::RaiseError(220, "Missing closing quote, attempting to open " + lead + " [USE]");
+      return;
+    }
+    file_name = lead.substr(1, close - 1);
+    const std::string tail = Normalise(lead.substr(close + 1));
+    words = tail == " " ? tail : " " + tail;
+    normal = "\"" + file_name + "\"" + words;
+  } else {
+    normal = Normalise(statement);
+    file_name = normal.substr(0, normal.find(' '));
+    words = normal.substr(file_name.size());
+  }
+  // A quoted name is a name: only the words after it can ask for more.
+  const std::string& request = quoted ? words : normal;
+  if (request.find("LINKED LIST") != std::string::npos ||
+      request.find("VIRTUAL FILE") != std::string::npos) {
     errors::RaiseError(1101, "[USE(" + normal + ",<@Buffer>,<size>)]");
     return;
   }
@@ -100,14 +124,13 @@ void USE(const std::string& statement, void* buffer, uint16_t size) {
     return;
   }
   std::string alias;
-  std::size_t at = normal.find(" ALIAS ");
+  std::size_t at = words.find(" ALIAS ");
   if (at != std::string::npos) {
-    alias = normal.substr(at + 7, 10);
+    alias = words.substr(at + 7, 10);
     alias = alias.substr(0, alias.find(' '));
   }
-  const std::string file_name = normal.substr(0, normal.find(' '));
   std::string path = platform::FullPath(file_name);
-  if (at == std::string::npos) alias = BaseAlias(file_name);
+  if (at == std::string::npos) alias = core::AsciiUpper(BaseAlias(file_name));
   if (!HasExtension(path)) path = platform::FullPath(path + ".DBF");
 
   // The same file under another name (a linked drive root, a hard or

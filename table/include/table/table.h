@@ -111,6 +111,12 @@ uint8_t CurrentArea();
 // Closes the current area's table; a non-empty statement ("NAME" or
 // "NAME ALIAS ALIASNAME") then opens a table there bound to the buffer of
 // the given size, or to one of its own when buffer is nullptr and size 0.
+// Outside quotes the statement is upper-cased and its blanks collapsed, so
+// a plain NAME is its first word. A name in double quotes, first in the
+// statement ("\"My Dir/NAME\" ALIAS X"), is taken exactly as written,
+// blanks and letter case kept; it ends at the next double quote, so a name
+// that holds one cannot be quoted. An opening quote without a closing one
+// is refused with 220.
 void USE(const std::string& statement, void* buffer, uint16_t size);
 // The full path of the current area's table; empty when none is open.
 std::string DbfName();
