@@ -116,7 +116,9 @@ std::string BoxLines(const std::string& message) {
 
 // The kept failure, as the fatal-error screen would give it: the code and
 // its standard meaning, then the table layer's message, which names the
-// file. CENTERTEXT goes first, where a file name cannot come before it.
+// file. CENTERTEXT goes first: the box takes the first one it finds, so
+// none in a file name can be taken for it, and a long message cut to 255
+// characters keeps it.
 void ShowProductFailure() {
   if (product_error == 0) return;
   std::string code = std::to_string(product_error);
