@@ -1,9 +1,10 @@
 // Hostile tables as the program meets them: every malformed table of the
 // corpus opened as the settings table (the form), the version table (the
 // start-up), the product's area table and one of its directory tables (the
-// chooser). Each ends on the fatal-error screen with its code and message,
-// or, when the file is a valid table, is read whole and the run goes on;
-// none is written to.
+// chooser). Each ends on the fatal-error screen with its code and message
+// (a product table: in the chooser's error box, and the run goes on), or,
+// when the file is a valid table, is read whole and the run goes on; none
+// is written to.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -118,6 +119,47 @@ void ExpectFatalScreen(uint16_t code, const std::string& message) {
   EXPECT_EQ(Row(4 + static_cast<int>(rows.size())), std::string(80, '-'));
 }
 
+// The screen's rows as the chooser's " ERROR " box showed them, taken
+// while the box waits for its OK.
+std::vector<std::string> box_screen;
+void TakeBoxScreen() {
+  std::vector<std::string> rows;
+  bool box = false;
+  for (int r = 1; r <= 25; ++r) {
+    rows.push_back(platform::headless::RowText(r));
+    box = box || rows.back().find("\xB5 ERROR \xC6") != std::string::npos;
+  }
+  if (box) box_screen = rows;
+}
+
+// A product table's failure does not end the run: the chooser's box gives
+// the code and its meaning and the table layer's message (its lines broken
+// to fit the box), and the form goes on.
+void ExpectErrorBox(uint16_t code, const std::string& message) {
+  auto squeezed = [](const std::string& text) {
+    std::string out;
+    for (char ch : text)
+      if (ch != ' ' && ch != '\n' && ch != '\r' && ch != '\xBA') out += ch;
+    return out;
+  };
+  std::string all;
+  for (const std::string& row : box_screen) all += row;
+  EXPECT_NE(all.find("\xB5 ERROR \xC6"), std::string::npos);
+  std::string number = std::to_string(code);
+  EXPECT_NE(all.find("Error # " + std::string(3 - number.size(), ' ') + number + " (" +
+                     errors::StandardMessage(code) + ")"),
+            std::string::npos);
+  // The box's interior, row by row, then the message in it.
+  std::string inside;
+  for (const std::string& row : box_screen) {
+    std::size_t left = row.find('\xBA'), right = row.rfind('\xBA');
+    if (left != std::string::npos && right > left) inside += row.substr(left, right - left);
+  }
+  EXPECT_NE(squeezed(inside).find(squeezed(message)), std::string::npos) << message;
+  EXPECT_TRUE(errors::TrapErrors);
+  EXPECT_EQ(errors::ErrorCode, 0);
+}
+
 class HostileTables : public testing_support::ProgramLayers {
  protected:
   void SetUp() override {
@@ -129,7 +171,7 @@ class HostileTables : public testing_support::ProgramLayers {
     headless::PushKey(ascii);
   }
   // The files the role's run needs besides the hostile one, then the run.
-  int Run(Role role) {
+  int Run(Role role, bool fails) {
     std::filesystem::create_directories("CTL");
     std::filesystem::create_directories("AREAS");
     switch (role) {
@@ -149,9 +191,17 @@ class HostileTables : public testing_support::ProgramLayers {
           WriteFile("AREAS/UTILS.DBF", hostile::Bytes(hostile::Plain(Role::kDirectory)));
         else
           WriteFile("CTL/_ANAMES.DBF", hostile::Bytes(hostile::Plain(Role::kArea)));
-        return ExitStatusOf([] {
+        box_screen.clear();
+        return ExitStatusOf([fails] {
+          // A failure's box takes the next key, for the list or after it.
+          headless::PushCall(TakeBoxScreen);
           Key(keys::kEnter);  // the area
+          headless::PushCall(TakeBoxScreen);
           Key(keys::kEnter);  // its directory
+          if (fails) {
+            headless::PushCall(TakeBoxScreen);
+            Key(keys::kEnter);
+          }
           app::ChooseRequestDir();
         });
     }
@@ -197,11 +247,14 @@ TEST_F(HostileTables, EachEndsWithItsReportOrIsReadWhole) {
       const std::string file = HostName(FileOf(role));
       std::filesystem::create_directories(std::filesystem::path(file).parent_path());
       WriteFile(file, bytes);
-      const int status = Run(role);
       const uint16_t code = c.code[r];
+      const int status = Run(role, code != 0);
       if (code == 0) {
         EXPECT_EQ(status, -1);
         ExpectReadWhole(role);
+      } else if (role == Role::kArea || role == Role::kDirectory) {
+        EXPECT_EQ(status, -1);
+        ExpectErrorBox(code, ExpectedMessage(code, role, t));
       } else {
         EXPECT_EQ(status, code);
         ExpectFatalScreen(code, ExpectedMessage(code, role, t));
