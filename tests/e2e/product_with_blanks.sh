@@ -17,12 +17,7 @@ wait_for_text " Configuration "
 T send-keys -l 'my  product'
 T send-keys Enter
 wait_for_text 'MY  PRODUCT\'
-T send-keys F2
-wait_for_text " Area List "
-T send-keys Down Enter
-wait_for_text " File Directories "
-T send-keys Down Enter
-wait_for_text 'D:\FILES\UTILS\COMM\'
+choose_demo_directory
 T send-keys Escape
 wait_for_text "Save new information?"
 T send-keys y

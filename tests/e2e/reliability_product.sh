@@ -37,12 +37,7 @@ T2 kill-server
 
 # The first goes on: the product path, the chooser, the save.
 T send-keys product Enter
-T send-keys F2
-wait_for_text " Area List "
-T send-keys Down Enter
-wait_for_text " File Directories "
-T send-keys Down Enter
-wait_for_text 'D:\FILES\UTILS\COMM\'
+choose_demo_directory
 T send-keys Escape
 wait_for_text "Save new information?"
 T send-keys y

@@ -13,12 +13,7 @@ source "$TEST_SRC/e2e/tmux_helpers.bash"
 template="$WORK/template"
 mkdir -p "$template"
 (cd "$template" && "$TOOLS_DIR/make_demo")
-run_in_pane tmux-256color "$template" "$RQCFG_BIN"
-wait_for_text " Configuration "
-T send-keys Escape
-wait_for_text "Save new information?"
-T send-keys n
-wait_for_text "[exit 0]"
+first_run "$template"
 
 fresh_dir() {
   rm -rf "$WORK/$1"

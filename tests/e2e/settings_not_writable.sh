@@ -13,24 +13,14 @@ trap 'chmod -R u+w "$WORK" 2>/dev/null; tmux -L "$SOCKET" kill-server 2>/dev/nul
 settings_field() { dd if="$dir/CTL/_GSET.DBF" bs=1 skip=$((225 + 1 + $1)) count="$2" 2>/dev/null; }
 
 # The first run makes the tables; NO leaves them as made.
-run_in_pane tmux-256color "$dir" "$RQCFG_BIN"
-wait_for_text " Configuration "
-T send-keys Escape
-wait_for_text "Save new information?"
-T send-keys n
-wait_for_text "[exit 0]"
+first_run "$dir"
 
 chmod a-w "$dir/CTL/_GSET.DBF"
 before=$(md5sum <"$dir/CTL/_GSET.DBF")
 run_in_pane tmux-256color "$dir" "$RQCFG_BIN"
 wait_for_text " Configuration "
 T send-keys product Enter
-T send-keys F2
-wait_for_text " Area List "
-T send-keys Down Enter
-wait_for_text " File Directories "
-T send-keys Down Enter
-wait_for_text 'D:\FILES\UTILS\COMM\'
+choose_demo_directory
 T send-keys Escape
 wait_for_text "Save new information?"
 T send-keys y

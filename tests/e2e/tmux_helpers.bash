@@ -74,3 +74,25 @@ expect_terminal_restored() {
   [[ $(pane_format '#{mouse_any_flag}') == 0 ]] || fail "mouse reporting still on"
   [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "cursor still hidden"
 }
+
+# first_run DIR: rqcfg's first run in DIR, left at once with NO, so that DIR
+# holds the control files with their default records.
+first_run() {
+  run_in_pane tmux-256color "$1" "${RQCFG_BIN:?}"
+  wait_for_text " Configuration "
+  T send-keys Escape
+  wait_for_text "Save new information?"
+  T send-keys n
+  wait_for_text "[exit 0]"
+}
+
+# choose_demo_directory: F2 on the form, then the demo product's UTILS area
+# and its COMM directory, until the form shows the chosen path.
+choose_demo_directory() {
+  T send-keys F2
+  wait_for_text " Area List "
+  T send-keys Down Enter
+  wait_for_text " File Directories "
+  T send-keys Down Enter
+  wait_for_text 'D:\FILES\UTILS\COMM\'
+}
