@@ -56,7 +56,7 @@ void MakeNames(const std::string& file, int records) {
   dbf.file_name = file;
   table::OpenDbf(dbf);
   for (int i = 1; i <= records; ++i) {
-    char text[16];
+    char text[32];  // room for any two ints, so no build sees a cut
     std::snprintf(text, sizeof text, " n%03d%3d", i, i);
     std::copy(text, text + 8, dbf.record.begin());
     table::AppendDbfRecord(dbf);

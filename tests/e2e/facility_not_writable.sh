@@ -9,7 +9,7 @@ source "$TEST_SRC/e2e/tmux_helpers.bash"
 
 # Everything the ordinary user needs to reach: a directory of its own in /tmp.
 base=$(mktemp -d "${TMPDIR:-/tmp}/rqcfg-facility.XXXXXX")
-trap 'chmod -R u+w "$base" 2>/dev/null; rm -rf "$base"; tmux -L "$SOCKET" kill-server 2>/dev/null || true; rm -rf "$TMUX_TMPDIR"' EXIT
+trap 'end_started; chmod -R u+w "$base" 2>/dev/null; rm -rf "$base"' EXIT
 chmod 755 "$base"
 bin="$base/rqcfg"
 cp "$RQCFG_BIN" "$bin"

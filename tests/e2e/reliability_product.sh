@@ -12,7 +12,7 @@ dir="$WORK/facility"
 mkdir -p "$dir/PRODUCT"
 (cd "$dir/PRODUCT" && "$TOOLS_DIR/make_demo")
 chmod -R a-w "$dir/PRODUCT"
-trap 'chmod -R u+w "$WORK" 2>/dev/null; tmux -L "$SOCKET" kill-server 2>/dev/null || true; tmux -L "$SOCKET_BASE-second" kill-server 2>/dev/null || true; rm -rf "$TMUX_TMPDIR"' EXIT
+trap 'tmux -L "$SOCKET_BASE-second" kill-server 2>/dev/null || true; end_started; chmod -R u+w "$WORK" 2>/dev/null' EXIT
 product_sums() { (cd "$dir/PRODUCT" && find . -type f -exec md5sum {} + | sort; find . -printf '%p %m %T@\n' | sort); }
 before=$(product_sums)
 
@@ -27,6 +27,7 @@ T2() { tmux -L "$SOCKET_BASE-second" "$@"; }
 table_before=$(md5sum <"$dir/CTL/_GSET.DBF")
 T2 -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 -c "$dir" \
   "env TERM=tmux-256color sh -c '$RQCFG_BIN; echo \"[exit \$?]\"; exec sleep 86400'"
+remember_pane "$SOCKET_BASE-second"
 second_has() { T2 capture-pane -p | grep -qF -- "$1"; }
 wait_until "the second copy to end" second_has "[exit "
 second_has "rqcfg: another rqcfg is already running in this directory" || fail "the second copy was not refused"

@@ -56,12 +56,16 @@ for c in HUP:129 TERM:143 INT:130; do
 done
 
 # The terminal goes away (its pane and server killed) while the form and
-# while the area list wait: the program ends as on SIGHUP. The shell around
-# it ignores the hang-up so that it can write the status down.
+# while the area list wait: the program ends as on SIGHUP. The shells around
+# it ignore the hang-up, the inner one so that it can write the status down,
+# the outer one (the session's leader) so that it does not end meanwhile: a
+# leader that ends sends SIGCONT to the terminal's process group, and a
+# SIGCONT that comes while the sanitizers' leak check stops the program at
+# its exit (by ptrace) cancels that stop, and the check then waits forever.
 for wait in form list; do
   dir=$(fresh_dir "gone-$wait")
   printf '%s\n' "trap '' HUP" "\"$RQCFG_BIN\"" "echo \$? >\"$dir/status\"" >"$WORK/gone.sh"
-  run_in_pane tmux-256color "$dir" "sh $WORK/gone.sh"
+  run_in_pane tmux-256color "$dir" "trap \"\" HUP; sh $WORK/gone.sh"
   reach "$wait"
   pid=$(rqcfg_pid)
   T kill-server
@@ -78,6 +82,7 @@ T kill-server 2>/dev/null || true
 RUNS=$((RUNS + 1))
 SOCKET="$SOCKET_BASE-$RUNS"
 T -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 -c "$dir" "env TERM=tmux-256color PS1='$ ' dash -i"
+remember_pane
 wait_for_text "$"
 T send-keys "$RQCFG_BIN" Enter
 reach list

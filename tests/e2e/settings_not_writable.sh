@@ -9,7 +9,7 @@ source "$TEST_SRC/e2e/tmux_helpers.bash"
 dir="$WORK/facility"
 mkdir -p "$dir/PRODUCT"
 (cd "$dir/PRODUCT" && "$TOOLS_DIR/make_demo")
-trap 'chmod -R u+w "$WORK" 2>/dev/null; tmux -L "$SOCKET" kill-server 2>/dev/null || true; rm -rf "$TMUX_TMPDIR"' EXIT
+trap 'end_started; chmod -R u+w "$WORK" 2>/dev/null' EXIT
 settings_field() { dd if="$dir/CTL/_GSET.DBF" bs=1 skip=$((225 + 1 + $1)) count="$2" 2>/dev/null; }
 
 # The first run makes the tables; NO leaves them as made.

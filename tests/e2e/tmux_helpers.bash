@@ -14,7 +14,23 @@ SOCKET_BASE="$(basename "$0" .sh)-$$"
 SOCKET="$SOCKET_BASE-0"
 RUNS=0
 WORK="$TEST_TMP/$(basename "$0" .sh)-$$"
-trap 'tmux -L "$SOCKET" kill-server 2>/dev/null || true; rm -rf "$TMUX_TMPDIR"' EXIT
+# Every pane's first process leads a session of its own; on the way out,
+# however the script ends, the server goes and so does every process left
+# in those sessions (a program whose terminal went away may still be on its
+# way out, and a wrapper shell that ignores the hang-up outlives it).
+PANE_SESSIONS=()
+remember_pane() {
+  local sid
+  sid=$(tmux -L "${1:-$SOCKET}" display-message -p '#{pane_pid}' 2>/dev/null) && PANE_SESSIONS+=("$sid")
+  return 0
+}
+end_started() {
+  tmux -L "$SOCKET" kill-server 2>/dev/null || true
+  local sid
+  for sid in "${PANE_SESSIONS[@]}"; do pkill -KILL -s "$sid" 2>/dev/null || true; done
+  rm -rf "$TMUX_TMPDIR"
+}
+trap end_started EXIT
 rm -rf "$WORK"
 mkdir -p "$WORK"
 printf '%s\n' 'set -g status off' 'set -sg escape-time 10' 'set -g remain-on-exit off' \
@@ -41,6 +57,7 @@ run_in_pane() {
   rm -f "$WORK/stty"
   T -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 -c "$dir" \
     "env TERM=$term LC_ALL=C.UTF-8 sh -c '$command; echo \"[exit \$?]\"; stty -a >\"$WORK/stty\"; exec sleep 86400'"
+  remember_pane
 }
 
 # Polls until the condition command succeeds; fails after 10 seconds.

@@ -1,8 +1,11 @@
 # Tables made by the table layer, read back by shapelib's dbfdump and by
 # python3-dbfread: the same fields and the same values.
 set -euo pipefail
-work="$TEST_TMP/dbf_read_by_debian_tools"
-rm -rf "$work" && mkdir -p "$work" && cd "$work"
+# A folder of this run's own, so that runs side by side never share one.
+mkdir -p "$TEST_TMP"
+work=$(mktemp -d "$TEST_TMP/dbf_read_by_debian_tools.XXXXXX")
+trap 'cd / && rm -rf "$work"' EXIT
+cd "$work"
 tool="$TOOLS_DIR/dbftool"
 
 "$tool" create t.dbf name:c:12 num:n:5:2 cnt:n:4 flag:l:1 day:d:8 note:m:10

@@ -3,8 +3,11 @@
 # beyond 32 bits, more digits than a 6-byte real holds, a blank memo, a "Y"),
 # and python3-dbfread reads the values the other tools wrote.
 set -euo pipefail
-work="$TEST_TMP/dbf_untouched_fields"
-rm -rf "$work" && mkdir -p "$work" && cd "$work"
+# A folder of this run's own, so that runs side by side never share one.
+mkdir -p "$TEST_TMP"
+work=$(mktemp -d "$TEST_TMP/dbf_untouched_fields.XXXXXX")
+trap 'cd / && rm -rf "$work"' EXIT
+cd "$work"
 tool="$TOOLS_DIR/dbftool"
 
 # Made byte by byte, as a writer with every field type would.

@@ -2,8 +2,11 @@
 # and read correctly; a record appended by the layer is read back by
 # shapelib and python3-dbfread.
 set -euo pipefail
-work="$TEST_TMP/dbf_written_by_debian_tools"
-rm -rf "$work" && mkdir -p "$work" && cd "$work"
+# A folder of this run's own, so that runs side by side never share one.
+mkdir -p "$TEST_TMP"
+work=$(mktemp -d "$TEST_TMP/dbf_written_by_debian_tools.XXXXXX")
+trap 'cd / && rm -rf "$work"' EXIT
+cd "$work"
 tool="$TOOLS_DIR/dbftool"
 
 dbfcreate s.dbf -s NAME 12 -n NUM 5 2 -n CNT 4 0
