@@ -264,6 +264,33 @@ TEST_F(Editor, KeysInsideTheField) {
   for (const Case& c : cases) Run(c);
 }
 
+// A choice get holds one of its choices: Space picks the next, the cursor
+// keys move, and every key that edits text does nothing.
+TEST_F(Editor, ChoiceGetsOnlyChoose) {
+  const Case cases[] = {
+      {"Del", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {7}, "Yes", 0, 0, "Yes"},
+      {"Backspace", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {4, 8}, "Yes", 1, 0, "Yes"},
+      {"Ctrl-T", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {20}, "Yes", 0, 0, "Yes"},
+      {"Ctrl-Y", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {4, 25}, "Yes", 1, 0, "Yes"},
+      {"Ctrl-U after a choice", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {' ', 21}, "No ",
+       0, 0, "No "},
+      {"Ins, then a letter", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {22, 'N'}, "Yes", 0,
+       0, "Yes"},
+      {"typed letters and digits", forms::kString, 3, 0, "@M Yes;No", "Yes", false, Typed("No1"),
+       "Yes", 0, 0, "Yes"},
+      {"cursor keys move", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {4, 4, 19, 15}, "Yes",
+       2, 0, nullptr},
+      {"Space after the cursor keys", forms::kString, 3, 0, "@M Yes;No", "Yes", false,
+       {4, 11, ' '}, "No ", 0, 0, "No "},
+      {"a numeric choice get", forms::kByte, 3, 0, "@M 1;2;30", "2", false,
+       {7, '9', ' ', 4, 8, 13}, "1  ", 1, 0, "1"},
+  };
+  for (const Case& c : cases) {
+    Run(c);
+    EXPECT_FALSE(state_.insert) << c.name;
+  }
+}
+
 TEST_F(Editor, DatesInStyleZero) {
   const Case cases[] = {
       {"cursor jumps over the slashes", forms::kDate, 0, 0, nullptr, "", false, Typed("0230"),

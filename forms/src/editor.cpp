@@ -619,8 +619,11 @@ KeyEffect EditKey(const GetEntry& get, const EditRules& rules, EditState& state,
     state.first_key = false;
     return effect;
   }
-  if (get.function == 'M' && code == ' ') {
-    effect.changed = NextChoice(get, state);
+  // A choice get holds one of its choices, or the text it came with: Space
+  // picks the next choice, the cursor keys move, and no key edits the text.
+  if (get.function == 'M' && code != 19 && code != 4 && code != 11 && code != 15 &&
+      code != 6 && code != 1 && code != 13) {
+    if (code == ' ') effect.changed = NextChoice(get, state);
     state.first_key = false;
     return effect;
   }

@@ -139,6 +139,18 @@ std::string DateTemplate(uint8_t date_style, bool century) {
   }
 }
 
+// A time is 5 or 8 wide, whatever else was asked for.
+int TimeWidth(int width) { return width == 5 ? 5 : 8; }
+
+// Dates and times are stored with the full width of their template, which
+// the type fixes: the variable must have room for all of it.
+bool HoldsFixedWidth(uint8_t type, int width, const VarRef& v) {
+  std::size_t needed = 0;
+  if (type == kDate) needed = DateTemplate(errors::National().date_style, Century).size();
+  if (type == kTime) needed = static_cast<std::size_t>(TimeWidth(width));
+  return v.Capacity() >= needed;
+}
+
 // The type's width, range and template at placement.
 void ApplyType(GetEntry& g, int width) {
   switch (g.type) {
@@ -167,7 +179,7 @@ void ApplyType(GetEntry& g, int width) {
       width = static_cast<int>(g.templ.size());
       break;
     case kTime:
-      width = width == 5 ? 5 : 8;
+      width = TimeWidth(width);
       g.templ = width == 5 ? "99:99" : "99:99:99";
       g.has_template = true;
       g.decimals = 0;
@@ -288,6 +300,10 @@ void SayGet(int col, int row, const std::string& prompt, VarRef variable, uint8_
     errors::RaiseError(220, "Variable does not fit the field type [SayGet]");
     return;
   }
+  if (!HoldsFixedWidth(type, width, variable)) {
+    errors::RaiseError(220, "Variable shorter than the field [SayGet]");
+    return;
+  }
   if (ui::RowFirst) ui::FromRowFirst(col, row, col, row);
   std::string text = errors::Cut(prompt);
   std::size_t template_size = type == kDate ? (Century ? 11 : 9) : std::size_t{width} + 1;
@@ -352,13 +368,16 @@ void PICTURE(const std::string& picture) {
       }
       g->function = static_cast<uint8_t>(f);
       if (fu == 'R') g->required = true;
-      if (p.size() >= 3) {
+      // The third character ends the functions; a template after it takes
+      // the place of the function's own.
+      if (p.size() > 3) {
         g->templ = p.substr(3);
         if (f != 'M') g->last_col = g->field_col + static_cast<int>(g->templ.size()) - 1;
       }
     } else {
       g->templ = p;
-      if (g->type != kMemo) g->last_col = g->field_col + static_cast<int>(p.size()) - 1;
+      // An empty picture takes no column away from the field.
+      if (g->type != kMemo && !p.empty()) g->last_col = g->field_col + static_cast<int>(p.size()) - 1;
     }
   }
   if (g->function == 'Z') PaintInactive(*g);
