@@ -505,6 +505,52 @@ TEST_F(Reading, RangeRefusalWithoutMessagesDropsTheKeysTypedAhead) {
   EXPECT_EQ(value, 1);
 }
 
+// Refuses a number above 1000.
+void AtMostThousand() {
+  ++seen.calls;
+  forms::SGValid = forms::LongValue(*forms::SGBuffer, forms::CurrentRules()) <= 1000;
+}
+void NoRoutine() {}
+
+TEST_F(Reading, EnterAfterARefusalChecksTheTextAgain) {
+  // A refusal puts the cursor on the field's first column; the text left
+  // of it is empty, but that is not a 0 the operator typed.
+  struct Case {
+    const char* name;
+    forms::Routine valid;
+    const char* typed;             // refused when the field is left
+    std::function<void()> before;  // keys after the refusal, before Enter
+    const char* shown;             // the field, still refused
+    int calls;                     // runs of the validation routine
+  } cases[] = {
+      {"range", nullptr, "70000", [] {}, "70000", 0},
+      {"range, then a hot key", nullptr, "70000", [] { Extended(keys::kF2); }, "70000", 0},
+      {"range, then an ignored key", nullptr, "70000", [] { Extended(keys::kCtrlLeft); }, "70000", 0},
+      {"validation routine", AtMostThousand, "2000\r", [] {}, " 2000", 2},
+      {"validation routine, then a hot key", AtMostThousand, "2000\r", [] { Extended(keys::kF2); },
+       " 2000", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    forms::RangeMessagesOff();
+    forms::SetKey(keys::kF2, NoRoutine);
+    uint16_t word = 500;
+    forms::SayGet(10, 5, "", word, forms::kWord, 5, 0);
+    forms::SetValid(c.valid);
+    forms::SayGet(10, 6, "", prog_, forms::kString, 5, 0);
+    Keys(c.typed);
+    headless::PushWait(1);  // after the refusal, which drops the keys typed ahead
+    c.before();
+    Key('\r');
+    ReadUntilWaiting();
+    EXPECT_EQ(forms::SGCurrentField, 1);  // refused again: still in the field
+    EXPECT_EQ(word, 500);
+    EXPECT_EQ(Row(5), std::string(9, ' ') + c.shown);
+    EXPECT_EQ(seen.calls, c.calls);
+  }
+}
+
 TEST_F(Reading, DatesAndRequiredFieldsAreCheckedOnLeaving) {
   core::ShortString<8> date{};
   core::ShortString<5> name{};

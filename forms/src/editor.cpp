@@ -3,6 +3,7 @@
 // times, range checks, and storing the buffer back. Pure: the screen and the
 // keyboard belong to the reading.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -95,19 +96,23 @@ std::string WholeField(int64_t value, const GetEntry& get) {
   return NumberField(std::to_string(value), value == 0, get);
 }
 
+// The number numeric text stands for, before it is made to fit the get's
+// type: the range check sees what was typed, not the nearest value the
+// type can hold.
+double NumberOf(const GetEntry& get, const EditRules& rules, const std::string& text);
+
 // The value that numeric text stands for, shown as the field shows numbers.
 std::string NumericField(const std::string& text, const GetEntry& get, const EditRules& rules) {
-  switch (get.type) {
-    case kReal: {
-      double value = RealValue(text, rules);
-      return NumberField(RealText(value, get, rules), value == 0, get);
-    }
-    case kByte:
-    case kInteger:
-      return WholeField(WholeValue(text, rules), get);
-    default:
-      return WholeField(LongValue(text, rules), get);
+  if (get.type == kReal) {
+    double value = RealValue(text, rules);
+    return NumberField(RealText(value, get, rules), value == 0, get);
   }
+  // A whole number is shown as typed, not as the type's limit: one beyond
+  // its type is refused when the field is left. (Shown up to 9E18, far
+  // beyond every type.)
+  constexpr double kLimit = 9e18;
+  double value = std::clamp(NumberOf(get, rules, text), -kLimit, kLimit);
+  return WholeField(static_cast<int64_t>(value), get);
 }
 
 // ---- Positions inside the field ----------------------------------------------------
@@ -477,11 +482,8 @@ char ThousandsSeparator(const EditRules& rules) {
 
 void EraseAll(std::string& s, char c) { s.erase(std::remove(s.begin(), s.end(), c), s.end()); }
 
-}  // namespace
-
-// ---- Text-to-number rules ---------------------------------------------------------
-
-int32_t WholeValue(const std::string& text, const EditRules& rules) {
+// The whole-number rules up to the number itself, not yet clamped.
+int64_t WholeNumber(const std::string& text, const EditRules& rules) {
   std::string s = errors::LTrim(text);
   if (!s.empty() && s[0] == '+') s = errors::LTrim(s.substr(1));
   EraseAll(s, ThousandsSeparator(rules));
@@ -490,7 +492,62 @@ int32_t WholeValue(const std::string& text, const EditRules& rules) {
   s = s.substr(0, s.find(' '));
   std::size_t bad = s.find_first_not_of("0123456789-");
   if (bad != std::string::npos) s.resize(bad);
-  return static_cast<int32_t>(std::clamp<int64_t>(LeadingWhole(s), -32768, 32767));
+  return LeadingWhole(s);
+}
+
+// Whether a variable of a numeric type can hold the number; a real up to
+// the largest 6-byte real of either sign.
+bool FitsType(uint8_t type, double value) {
+  static const double kLargestReal =
+      core::Real48::FromDouble(std::numeric_limits<double>::infinity()).ToDouble();
+  switch (type) {
+    case kByte:
+      return value >= 0 && value <= 255;
+    case kShortInt:
+      return value >= -128 && value <= 127;
+    case kInteger:
+      return value >= -32768 && value <= 32767;
+    case kWord:
+      return value >= 0 && value <= 65535;
+    case kLongInt:
+      return value >= -2147483648.0 && value <= 2147483647.0;
+    case kReal:
+      return std::fabs(value) <= kLargestReal;
+    default:
+      return true;
+  }
+}
+
+// A letter of a logical field upper-cased as the national letters are
+// written: style 8's are of code page 866, whose small letters stand 32
+// (a to p) or 80 (r to ya) above their capitals; every other style's, and
+// the plain ASCII letters, as code page 437 has them.
+char NationalUpper(char ch, const errors::NationalConventions& n) {
+  auto c = static_cast<uint8_t>(ch);
+  if (n.style != 8 || c < 128) return Upper(ch);
+  if (c >= 160 && c <= 175) return static_cast<char>(c - 32);
+  if (c >= 224 && c <= 239) return static_cast<char>(c - 80);
+  return ch;
+}
+
+double NumberOf(const GetEntry& get, const EditRules& rules, const std::string& text) {
+  switch (get.type) {
+    case kByte:
+    case kInteger:
+      return static_cast<double>(WholeNumber(text, rules));
+    case kReal:
+      return RealValue(text, rules);
+    default:  // word, shortint, longint: the real value, truncated
+      return std::trunc(RealValue(text, rules));
+  }
+}
+
+}  // namespace
+
+// ---- Text-to-number rules ---------------------------------------------------------
+
+int32_t WholeValue(const std::string& text, const EditRules& rules) {
+  return static_cast<int32_t>(std::clamp<int64_t>(WholeNumber(text, rules), -32768, 32767));
 }
 
 double RealValue(const std::string& text, const EditRules& rules) {
@@ -718,22 +775,16 @@ bool IsBlankField(const GetEntry& get, const std::string& buffer) {
 }
 
 bool InRange(const GetEntry& get, const EditRules& rules, const std::string& buffer) {
+  if (IsNumeric(get.type)) {
+    // Compared as typed: clamped to the type first, a number beyond it
+    // would pass as the type's limit.
+    double v = NumberOf(get, rules, buffer);
+    if (!FitsType(get.type, v)) return false;
+    return !get.range ||
+           (NumberOf(get, rules, get.range_low) <= v && v <= NumberOf(get, rules, get.range_high));
+  }
+  if (!get.range) return true;
   switch (get.type) {
-    case kByte:
-    case kInteger: {
-      int32_t v = WholeValue(buffer, rules);
-      return WholeValue(get.range_low, rules) <= v && v <= WholeValue(get.range_high, rules);
-    }
-    case kReal: {
-      double v = RealValue(buffer, rules);
-      return RealValue(get.range_low, rules) <= v && v <= RealValue(get.range_high, rules);
-    }
-    case kWord:
-    case kShortInt:
-    case kLongInt: {
-      int32_t v = LongValue(buffer, rules);
-      return LongValue(get.range_low, rules) <= v && v <= LongValue(get.range_high, rules);
-    }
     case kDate: {
       int64_t v = DateKey(get, rules, buffer);
       return DateKey(get, rules, get.range_low) <= v && v <= DateKey(get, rules, get.range_high);
@@ -754,7 +805,7 @@ void StoreBuffer(const GetEntry& get, const EditRules& rules, const std::string&
   char first = buffer.empty() ? ' ' : buffer[0];
   switch (get.type) {
     case kLogical: {
-      char up = Upper(first);
+      char up = NationalUpper(first, n);
       if (Contains(n.false_letters, up))
         Write<uint8_t>(get, 0);
       else if (Contains(n.true_letters, up))

@@ -104,6 +104,9 @@ struct Reading {
   int count = 0;
   int clicked_get = 0;     // the get a click asked for
   int clicked_offset = 0;  // and its column there
+  // A refusal put the cursor on the field column and no key has edited
+  // the field since: the text left of the cursor is not what was typed.
+  bool refused = false;
 };
 
 // Each level keeps the buffer of the field it edits, so SGBuffer stays
@@ -224,6 +227,15 @@ Leave RunHotKey(Routine routine, Reading& reading, const GetEntry& get, EditStat
   return Leave::kStay;
 }
 
+// Whether the buffer is the field's text as it came from the variable, or
+// that text with the template's literals put back (as after a routine).
+bool ShowsVariable(const GetEntry& get, const EditRules& rules, const std::string& buffer) {
+  std::string text = FieldText(get, rules);
+  if (text == buffer) return true;
+  RestoreLiterals(get, text);
+  return text == buffer;
+}
+
 void ApplyEffect(const KeyEffect& effect, const GetEntry& get, const EditState& state) {
   if (effect.bell) Bell();
   if (effect.changed) ShowBuffer(get, state);
@@ -236,14 +248,18 @@ void ApplyEffect(const KeyEffect& effect, const GetEntry& get, const EditState& 
 Leave HandleKey(Reading& reading, const GetEntry& get, EditState& state, const EditRules& rules,
                 const ui::EventRecord& event) {
   TranslatedKey key = TranslateKey(event.ScanCode(), event.Ascii());
-  uint8_t previous = LastKey;
+  // Enter after a refusal takes the refused text as it stands, as after
+  // Home, so that it is checked again instead of being cut to nothing.
+  uint8_t previous = reading.refused ? keys::Ctrl('K') : LastKey;
   LastKey = key.last_key;
   if (get.function == 'M' && !key.extended &&
       std::find(std::begin(kChoiceKeys), std::end(kChoiceKeys), key.code) == std::end(kChoiceKeys))
     return Leave::kStay;
   switch (RoleOf(key)) {
     case Role::kForward:
-      if (key.code == keys::kEnter)
+      // A field that shows its variable's own text has nothing typed to
+      // align (its text may be stars or a rounded number).
+      if (key.code == keys::kEnter && !ShowsVariable(get, rules, state.buffer))
         ApplyEffect(EditKey(get, rules, state, key.code, previous), get, state);
       state.cursor = Span(get);
       return Leave::kForward;
@@ -273,6 +289,7 @@ Leave HandleKey(Reading& reading, const GetEntry& get, EditState& state, const E
       break;
   }
   if (key.code == keys::kCtrlU) state.undo = FieldText(get, rules);
+  reading.refused = false;
   ApplyEffect(EditKey(get, rules, state, key.code, previous), get, state);
   if (state.cursor < 0) return Leave::kBackward;
   if (state.cursor >= Span(get)) return Leave::kForward;
@@ -302,11 +319,20 @@ Leave HandleMouse(Reading& reading, const GetEntry& get, EditState& state,
   return Leave::kStay;
 }
 
+// Whether the variable can hold the buffer's number: the range check of a
+// get without a range. Always true for other than numeric gets.
+bool FitsItsType(const GetEntry& get, const EditRules& rules, const std::string& buffer) {
+  GetEntry any_range = get;
+  any_range.range = false;
+  return InRange(any_range, rules, buffer);
+}
+
 // A refused field keeps the reading in it, on its first column. A click
 // into another get that met the refusal is dropped with its target: left
 // pending, it would turn the next Esc into a move to the clicked get.
 void Refuse(Reading& reading, EditState& state, Leave leave) {
   state.cursor = 0;
+  reading.refused = true;
   reading.clicked_get = 0;
   if (leave == Leave::kClick) SGNextField = 0;
 }
@@ -315,12 +341,14 @@ void Refuse(Reading& reading, EditState& state, Leave leave) {
 bool PassesChecks(Reading& reading, GetEntry& get, EditState& state, const EditRules& rules,
                   Leave& leave) {
   bool ok = true;
-  if (get.range && !InRange(get, rules, state.buffer)) {
+  // A number beyond its type is refused as one outside the range is, with
+  // or without a range (a real has none of its own).
+  if (!InRange(get, rules, state.buffer)) {
     ok = false;
     Bell();
     // The message's own wait throws away what was typed along with the
     // key that takes it away; without it the keys typed ahead go here.
-    if (RangeMessages) {
+    if (RangeMessages && get.range) {
       ShowRangeMessage(get);
     } else {
       platform::FlushKeys();
@@ -379,6 +407,7 @@ int EditField(Reading& reading, int number) {
     state.first_key = false;
   }
   reading.clicked_get = 0;
+  reading.refused = false;
   SGBuffer = &state.buffer;
   ShowBuffer(get, state);
   SGLeaveField = false;
@@ -406,7 +435,16 @@ int EditField(Reading& reading, int number) {
       leave = Leave::kStay;
   }
 
-  StoreBuffer(get, rules, state.buffer);
+  // A field that still shows its variable's own text leaves the variable
+  // alone: a number too wide for the field shows as stars, a real only to
+  // its decimals, and either would come back as another value. Text
+  // variables take the buffer with the field's full width. A number the
+  // variable cannot hold (left by Esc or Ctrl-Q, which skip the checks)
+  // leaves it as it was too: cut down to the type it would be a value
+  // nobody typed.
+  if ((get.variable.short_string || !ShowsVariable(get, rules, state.buffer)) &&
+      FitsItsType(get, rules, state.buffer))
+    StoreBuffer(get, rules, state.buffer);
   PaintActive(get, false);
 
   int count = reading.count;
