@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "errors/errors.h"
 #include "platform/platform.h"
+#include "rules.h"
 #include "table/table.h"
 #include "ui/ui.h"
 
@@ -20,31 +21,42 @@ void ShowError(const std::string& message) {
   ui::MessageBox(message, "BUTTONS=OK");
 }
 
-namespace {
-
-// The product directory P: PROGPATH without its surrounding blanks.
 std::string ProductPath() {
   return errors::RTrim(errors::LTrim(settings_record.progpath.Str()));
 }
 
-// A name handed to USE: quoted, so that the blanks of a product directory
-// and the letter case stay as they are. The quote ends at the next double
-// quote, so names holding one are refused before they get here.
+bool ProductPresent() { return platform::FileExists(ProductPath() + "KORADMIN.EXE"); }
+
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-// The table an area name names in P + "AREAS\": its first word after any
-// leading blanks.
 std::string AreaWord(const std::string& name) {
   const std::string word = errors::LTrim(name);
   return word.substr(0, word.find(' '));
 }
 
-// The word must stay a plain file name there (no directory separators, no
-// drive, no climbing out with "..", nothing that ends the quote).
 bool SafeAreaWord(const std::string& word) {
   if (word.empty()) return false;
   return word.find_first_of("\\/:\"") == std::string::npos && word.find("..") == std::string::npos;
 }
+
+void UseAreaTable() {
+  table::USE(Quoted(ProductPath() + "CTL\\_ANAMES.DBF"), &area_record, sizeof area_record);
+}
+
+void UseDirectoryTable(const std::string& word) {
+  table::USE(Quoted(ProductPath() + "AREAS\\" + word), &directory_record, sizeof directory_record);
+}
+
+bool TakeDirectory() {
+  const std::string file = directory_record.file_name.Str().substr(0, 8);
+  if (errors::RTrim(file).empty()) return false;
+  settings_record.reqdfile = file;
+  settings_record.reqdname = directory_record.disk.Str();
+  settings_record.reqpath = directory_record.path.Str();
+  return true;
+}
+
+namespace {
 
 // The product's tables belong to another program and are often
 // half-installed. A failure on them (missing, of another layout, damaged,
@@ -160,9 +172,7 @@ void PickDirectory(const std::string& area_name) {
   product_error = 0;
   const uint8_t previous = table::CurrentArea();
   table::Select(0);
-  OnProduct([&word] {
-    table::USE(Quoted(ProductPath() + "AREAS\\" + word), &directory_record, sizeof directory_record);
-  });
+  OnProduct([&word] { UseDirectoryTable(word); });
   if (product_error == 0) {
     ui::OpenPickList(20, 2, 77, 23, 130, "\xB5 File Directories \xC6");
     const int32_t count = ProductRecCount();
@@ -170,15 +180,10 @@ void PickDirectory(const std::string& area_name) {
       ShowError(";No File Directories defined.  To add use KORVAL's KORADMIN.CENTERTEXT");
     } else if (ui::PickList(DirectoryRowText, 1, count, 1) > 0 && product_error == 0) {
       // The list asked for the chosen row last: its record is in the buffer.
-      const std::string file = directory_record.file_name.Str().substr(0, 8);
-      if (errors::RTrim(file).empty()) {
-        // Saved, it would count as no choice at all.
-        ShowError(";This File Directory has no file name.CENTERTEXT");
-      } else {
-        settings_record.reqdfile = file;
-        settings_record.reqdname = directory_record.disk.Str();
-        settings_record.reqpath = directory_record.path.Str();
+      if (TakeDirectory()) {
         ShowDisplayFields();
+      } else {
+        ShowError(";This File Directory has no file name.CENTERTEXT");
       }
     }
   }
@@ -191,9 +196,7 @@ void PickArea() {
   product_error = 0;
   const uint8_t previous = table::CurrentArea();
   table::Select(0);
-  OnProduct([] {
-    table::USE(Quoted(ProductPath() + "CTL\\_ANAMES.DBF"), &area_record, sizeof area_record);
-  });
+  OnProduct([] { UseAreaTable(); });
   if (product_error == 0) {
     ui::OpenPickList(60, 2, 77, 23, 130, "\xB5 Area List \xC6");
     const int32_t count = ProductRecCount();
@@ -213,7 +216,7 @@ void PickArea() {
 }
 
 void ChooseRequestDir() {
-  if (platform::FileExists(ProductPath() + "KORADMIN.EXE")) {
+  if (ProductPresent()) {
     if (ProductPath().find('"') != std::string::npos) {
       // Its tables could not be named to the table layer.
       ShowError(";The \"Path to KORVAL.TPG\" may not contain a double quote.CENTERTEXT");

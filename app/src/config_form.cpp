@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "errors/errors.h"
+#include "rules.h"
 #include "forms/forms.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -17,7 +18,7 @@ bool FormDone = false;
 namespace {
 
 constexpr int kFormFields = 3;
-constexpr int kPathWidth = 45;
+constexpr int kPathWidth = static_cast<int>(kPathSettingWidth);
 
 void PlaceFields() {
   forms::SayGet(kFieldColumn, 12, "", settings_record.progpath, forms::kString, kPathWidth, 0);
@@ -72,18 +73,24 @@ void BackToForm(uint8_t field) {
 
 }  // namespace
 
+const char kPathRefusal[] = "A 45-character path must end in a backslash";
+
+bool CheckPath(std::string& text) {
+  std::string path = errors::LTrim(errors::RTrim(text));
+  if (!path.empty() && path.size() < kPathSettingWidth && path.back() != '\\') path += '\\';
+  if (path.size() == kPathSettingWidth && path.back() != '\\') return false;
+  path.resize(kPathSettingWidth, ' ');
+  text = path;
+  return true;
+}
+
 void ValidatePath() {
   forms::SGValid = true;
-  std::string text = errors::LTrim(errors::RTrim(*forms::SGBuffer));
-  if (!text.empty() && text.size() < kPathWidth && text.back() != '\\') text += '\\';
-  if (text.size() == kPathWidth && text.back() != '\\') {
+  if (!CheckPath(*forms::SGBuffer)) {
     // No backslash can be added: the operator has to shorten or correct it.
     forms::SGValid = false;
-    forms::SGMessage = "A 45-character path must end in a backslash";
-    return;
+    forms::SGMessage = kPathRefusal;
   }
-  text.resize(kPathWidth, ' ');
-  *forms::SGBuffer = text;
 }
 
 void AskToSave(int fields) {

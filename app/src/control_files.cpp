@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "errors/errors.h"
 #include "platform/platform.h"
+#include "rules.h"
 #include "table/table.h"
 #include "ui/ui.h"
 
@@ -16,6 +17,7 @@ VersionRecord version_record{};
 SettingsRecord settings_record{};
 table::FieldDef field_defs[kMaxFieldDefs];
 uint8_t field_def_count = 0;
+bool InitOnScreen = true;
 
 namespace {
 
@@ -23,6 +25,14 @@ namespace {
 table::DbfFile create_descriptor;
 
 constexpr unsigned kInitPause = 600;  // milliseconds each message stays
+
+// The INITIALIZE box of an item about to be made, and its pause after it.
+void ShowInitStep(const std::string& text) {
+  if (InitOnScreen) ShowInitMessage(text);
+}
+void InitPause() {
+  if (InitOnScreen) platform::Delay(kInitPause);
+}
 
 }  // namespace
 
@@ -67,9 +77,9 @@ namespace {
 // Makes the directory of path (ending in a backslash) after its INITIALIZE
 // message; 0 or the DOS code of the failure.
 int MakeControlDir(const std::string& path, const std::string& message) {
-  ShowInitMessage(message);
+  ShowInitStep(message);
   const int code = platform::MakeDirectory(path.substr(0, path.size() - 1));
-  platform::Delay(kInitPause);
+  InitPause();
   return code;
 }
 
@@ -150,16 +160,19 @@ void InitDirectories() {
 
 void InitControlFiles() {
   if (TableMissing("CTL\\_VER.DBF")) {
-    ShowInitMessage("Creating _VER.DBF...");
+    ShowInitStep("Creating _VER.DBF...");
     MakeControlTable("CTL\\_VER.DBF", CreateVersionTable, &version_record, sizeof version_record,
                      SetVersionDefaults);
-    platform::Delay(kInitPause);
+    InitPause();
+    // With trapping off a failure returns here: the next table's steps
+    // would clear it.
+    if (errors::ErrorCode != 0) return;
   }
   if (TableMissing("CTL\\_GSET.DBF")) {
-    ShowInitMessage("Creating _GSET.DBF...");
+    ShowInitStep("Creating _GSET.DBF...");
     MakeControlTable("CTL\\_GSET.DBF", CreateSettingsTable, &settings_record,
                      sizeof settings_record, SetSettingsDefaults);
-    platform::Delay(kInitPause);
+    InitPause();
   }
 }
 

@@ -1,25 +1,14 @@
 // rqcfg: the configuration utility of the file-request facility.
 #include <csignal>
 #include <cstdio>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "platform/platform.h"
+#include "script.h"
 
 namespace {
-
-constexpr char kUsage[] =
-    "Usage: rqcfg\n"
-    "       rqcfg --help | --version\n"
-    "\n"
-    "The configuration utility of the file-request facility. Start it without\n"
-    "arguments in the facility's directory, in a terminal of at least 80x25; it\n"
-    "keeps its settings in the tables under CTL\\ there.\n"
-    "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "See rqcfg(1) for the screen, its keys, its files and its exit statuses.\n";
 
 constexpr char kVersion[] = "rqcfg " RQCFG_VERSION "\n";
 
@@ -37,16 +26,20 @@ int main(int argc, char** argv) {
   // A file-size limit makes a write fail (and be reported) instead of
   // ending the process, for the answers below as for the tables.
   std::signal(SIGXFSZ, SIG_IGN);
-  // The program itself takes no arguments; these are answered without the
-  // terminal and without a file being looked at or made.
+  // Arguments are answered without the terminal: --help and --version
+  // without a file being looked at or made, the options that read and set
+  // the settings with a backend that shows nothing and reads no keys.
   if (argc > 1) {
-    std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--help") return Answer(stdout, kUsage, 0);
-    if (argc == 2 && argument == "--version") return Answer(stdout, kVersion, 0);
-    // Named: the first argument that cannot stand where it stands.
-    bool known = argument == "--help" || argument == "--version";
-    std::fprintf(stderr, "rqcfg: unexpected argument \"%s\"\n", known ? argv[2] : argv[1]);
-    return Answer(stderr, kUsage, 2);
+    app::ScriptRequest request;
+    std::string problem;
+    if (!app::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), request, problem)) {
+      std::fprintf(stderr, "rqcfg: %s\n", problem.c_str());
+      return Answer(stderr, app::kUsage, 2);
+    }
+    if (request.action == app::ScriptRequest::kHelp) return Answer(stdout, app::kUsage, 0);
+    if (request.action == app::ScriptRequest::kVersion) return Answer(stdout, kVersion, 0);
+    platform::StartWithoutTerminal();
+    platform::Exit(app::RunScript(request, stdout, stderr));
   }
   // Two copies editing one facility's settings would overwrite each other.
   if (!platform::LockWorkingDirectory()) {

@@ -24,6 +24,15 @@ namespace platform {
 // the cursor, console output, the environment and the file system work
 // without one.
 void StartTerminal();
+// Starts the backend of runs that only read and write files (the program's
+// command-line options): the host's clock, memory and country as with the
+// terminal; nothing is shown, no key ever waits and there is no mouse, and
+// a wait for input ends the process with status 70 and a message on
+// standard error. Standard input and output are left alone. The locale is
+// taken from the environment (numbers keep the "C" conventions). The first
+// SIGTERM, SIGHUP, SIGINT or SIGQUIT lets the run finish what it writes and
+// Exit then ends it with 128 + the signal; a second one ends it at once.
+void StartWithoutTerminal();
 
 // ---- Text console ----------------------------------------------------------
 
@@ -71,6 +80,16 @@ void ConsoleWrite(const std::string& text);
 void ConsoleWriteLn(const std::string& text = std::string());
 void ConsoleClear();     // the window in the console attribute, cursor home
 void ConsoleClearEol();  // from the cursor to the window's right edge
+
+// ---- Code page 437 ---------------------------------------------------------
+// What the terminal shows for a code-page-437 byte, and what a name on disk
+// matches: the glyph as a Unicode code point (0 shows as a blank, U+0020);
+// and the byte of a code point, -1 when the code page has none (a few
+// look-alikes are taken too: Greek beta for the sharp s, Greek mu for the
+// micro sign, the ohm sign for omega). Control characters have no byte:
+// 1 to 31 and 127 show as glyphs.
+char32_t Cp437Glyph(uint8_t ch);
+int Cp437Byte(char32_t cp);
 
 // ---- Keyboard --------------------------------------------------------------
 // Keys arrive as the console delivers them: an ASCII code, or 0 followed by
