@@ -27,6 +27,25 @@ std::string RowText(int16_t row) {
   return "Row " + std::to_string(row);
 }
 
+// A driver report of the wheel turned by notches (negative: up) with the
+// pointer on a cell and the buttons held.
+void Wheel(int notches, int col = 40, int row = 10, uint16_t held = 0) {
+  headless::PushMouseReport(platform::kMouseWheelMoved,
+                            static_cast<uint16_t>(static_cast<uint8_t>(notches) << 8 | held), (col - 1) * 8,
+                            (row - 1) * 8);
+}
+
+// The list's result, or kStillWaiting when it was still waiting for a key
+// after the script's last one.
+constexpr int32_t kStillWaiting = -100;
+int32_t Chosen(int32_t first, int32_t last, int32_t start) {
+  try {
+    return ui::PickList(RowText, first, last, start);
+  } catch (const headless::InputExhausted&) {
+    return kStillWaiting;
+  }
+}
+
 constexpr uint8_t kLine = 15 + 16 * 4;  // white on red
 constexpr uint8_t kBar = 14 + 16 * 7;   // yellow on light grey
 
@@ -133,7 +152,7 @@ TEST_F(PickListTest, KeysMoveTheBar) {
       {"Home", [] { headless::PushExtendedKey(keys::kHome); }, 1},
       {"Ctrl-A", [] { headless::PushKey(keys::kCtrlA); }, 1},
       {"End", [] { headless::PushExtendedKey(keys::kEnd); headless::PushWait(1); }, 50},
-      {"End stopped at once by a key already typed", [] { headless::PushExtendedKey(keys::kEnd); }, 25},
+      {"End with the Enter typed ahead", [] { headless::PushExtendedKey(keys::kEnd); }, 50},
       {"Left without arrow exit", [] { headless::PushExtendedKey(keys::kLeft); }, 25},
       {"Ctrl-D without arrow exit", [] { headless::PushKey(keys::kCtrlD); }, 25},
       {"other extended keys", [] { headless::PushExtendedKey(keys::kF2); }, 25},
@@ -187,7 +206,6 @@ TEST_F(PickListTest, OneRow) {
   for (uint8_t scan : {keys::kUp, keys::kDown, keys::kPgUp, keys::kPgDn, keys::kEnd, keys::kHome})
     headless::PushExtendedKey(scan);
   headless::PushKey('R');
-  headless::PushWait(1);  // an Enter typed during the search would be thrown away
   headless::PushKey(keys::kEnter);
   EXPECT_EQ(ui::PickList(RowText, 1, 1, 1), 1);
   dialog_support::ExpectUnchanged(before);
@@ -227,7 +245,7 @@ TEST_F(PickListTest, LetterSearch) {
     Start(0);
     texts = {"Alpha", "  Sierra", "Bravo", "Sigma"};
     headless::PushKey(static_cast<uint8_t>(c.key));
-    headless::PushWait(1);  // a key typed during the search would stop it
+    headless::PushWait(1);
     headless::PushKey(keys::kEnter);
     EXPECT_EQ(ui::PickList(RowText, 1, 4, c.start), c.result);
     EXPECT_EQ(calls.back(), c.result);
@@ -239,43 +257,108 @@ TEST_F(PickListTest, LetterSearch) {
   EXPECT_EQ(ui::PickList(RowText, 1, 4, 1), 1);
 }
 
-TEST_F(PickListTest, KeysTypedAheadOfTheSearchAreThrownAway) {
-  // Whatever ends the pass down (a match, the last row, the key itself), a
-  // key waiting then stops the search where the bar is and goes unused; the
-  // search wraps to the top only when no key is waiting.
+TEST_F(PickListTest, TheSearchTestsTheFirstRowAfterTheLast) {
+  // From the last row the search goes over to the top: the first row is
+  // the next one, and it is tested like any other.
   struct Case {
-    const char* name;
     int start;
     char key;
     int32_t result;
   } cases[] = {
-      {"a match", 1, 'S', 2},
-      {"the last row, not wrapped", 3, 'A', 4},
-      {"the key waiting", 1, 'Z', 2},
+      {4, 'A', 1},  // Apple, not Avocado after it
+      {4, 'B', 3},
+      {3, 'A', 4},  // the next match after the bar, on the last row
+      {1, 'A', 2},
+      {2, 'A', 4},
+      {4, 'Z', 1},  // nothing matches: the search stopped on the first row
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(testing::Message() << "start " << c.start << ", key " << c.key);
     Start(0);
-    texts = {"Alpha", "Sierra", "Bravo", "Sigma"};
+    texts = {"Apple", "Avocado", "Banana", "Apricot"};
     headless::PushKey(static_cast<uint8_t>(c.key));
-    headless::PushExtendedKey(keys::kDown);  // typed ahead
-    headless::PushExtendedKey(keys::kDown);
     headless::PushWait(1);
     headless::PushKey(keys::kEnter);
-    EXPECT_EQ(ui::PickList(RowText, 1, 4, c.start), c.result);
+    EXPECT_EQ(Chosen(1, 4, c.start), c.result);
     EXPECT_EQ(calls.back(), c.result);
   }
 }
 
-TEST_F(PickListTest, ATypedKeyStopsTheSearch) {
+TEST_F(PickListTest, KeysTypedAheadActAsIfTypedOneAtATime) {
+  // However the keys arrive, in one read from the terminal, queued one
+  // behind the other, or a tick apart, each acts in turn: the letter
+  // search and End run to their end and the keys behind them follow.
+  struct Case {
+    const char* name;
+    std::vector<std::function<void()>> keys;
+    int32_t result;  // of rows 1-50 from row 25; Match on 30, Mango on 40
+  } cases[] = {
+      {"letter, Enter", {[] { headless::PushKey('M'); }}, 30},
+      {"lower-case letter, Enter", {[] { headless::PushKey('m'); }}, 30},
+      {"letter twice, Enter", {[] { headless::PushKey('M'); }, [] { headless::PushKey('M'); }}, 40},
+      {"letter three times, Enter",
+       {[] { headless::PushKey('M'); }, [] { headless::PushKey('M'); }, [] { headless::PushKey('M'); }}, 30},
+      {"letter without a match, Enter", {[] { headless::PushKey('Z'); }}, 25},
+      {"letter, Down, Enter", {[] { headless::PushKey('M'); }, [] { headless::PushExtendedKey(keys::kDown); }}, 31},
+      {"End, Enter", {[] { headless::PushExtendedKey(keys::kEnd); }}, 50},
+      {"End, Up, Enter", {[] { headless::PushExtendedKey(keys::kEnd); }, [] { headless::PushExtendedKey(keys::kUp); }}, 49},
+      {"End, letter, Enter", {[] { headless::PushExtendedKey(keys::kEnd); }, [] { headless::PushKey('M'); }}, 30},
+      {"Home, End, Enter", {[] { headless::PushExtendedKey(keys::kHome); }, [] { headless::PushExtendedKey(keys::kEnd); }}, 50},
+      {"Home, Enter", {[] { headless::PushExtendedKey(keys::kHome); }}, 1},
+      {"Ctrl-A, Enter", {[] { headless::PushKey(keys::kCtrlA); }}, 1},
+      {"PgDn, Enter", {[] { headless::PushExtendedKey(keys::kPgDn); }}, 45},
+      {"PgUp, Enter", {[] { headless::PushExtendedKey(keys::kPgUp); }}, 5},
+      {"Down, Enter", {[] { headless::PushExtendedKey(keys::kDown); }}, 26},
+      {"Up, Enter", {[] { headless::PushExtendedKey(keys::kUp); }}, 24},
+      {"Tab, Enter", {[] { headless::PushKey(keys::kTab); }}, 26},
+      {"a wheel notch, Enter", {[] { Wheel(1); }}, 28},
+      {"End, a wheel notch up, Enter", {[] { headless::PushExtendedKey(keys::kEnd); }, [] { Wheel(-1); }}, 47},
+  };
+  enum class Arrival { kOneRead, kQueued, kTickApart };
+  for (const Case& c : cases) {
+    for (Arrival arrival : {Arrival::kOneRead, Arrival::kQueued, Arrival::kTickApart}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", arriving "
+                                      << (arrival == Arrival::kOneRead ? "in one read"
+                                          : arrival == Arrival::kQueued ? "queued" : "a tick apart"));
+      Start(2);
+      texts = std::vector<std::string>(50, "Other");
+      texts[29] = "Match";
+      texts[39] = "Mango";
+      dialog_support::CallerState before = dialog_support::Capture();
+      if (arrival == Arrival::kOneRead) headless::BeginRead();
+      for (const auto& key : c.keys) {
+        key();
+        if (arrival == Arrival::kTickApart) headless::PushWait(1);
+      }
+      headless::PushKey(keys::kEnter);
+      if (arrival == Arrival::kOneRead) headless::EndRead();
+      EXPECT_EQ(Chosen(1, 50, 25), c.result);
+      EXPECT_EQ(calls.back(), c.result);
+      EXPECT_EQ(headless::ScriptLeft(), 0u);
+      dialog_support::ExpectUnchanged(before);
+    }
+  }
+}
+
+TEST_F(PickListTest, ASearchThatScrollsKeepsTheKeysTypedMeanwhile) {
   texts = std::vector<std::string>(30, "Other");
   texts[25] = "Match";
-  // A key typed as the search moves stops it on row 2 and is thrown away
-  // with the keys behind it; a key typed later chooses the row.
+  // The search scrolls the window down to row 26; the Enter typed with the
+  // letter then chooses it, and the keys after it are left for the caller.
   headless::PushKeys("M\r\r");
-  headless::PushWait(1);
+  EXPECT_EQ(Chosen(1, 30, 1), 26);
+  EXPECT_EQ(calls.back(), 26);
+  EXPECT_TRUE(platform::KeyPressed());
+  EXPECT_EQ(platform::ReadKey(), keys::kEnter);
+}
+
+TEST_F(PickListTest, EndTypedAheadReachesTheLastRowOfTheLongestList) {
+  headless::BeginRead();
+  headless::PushExtendedKey(keys::kEnd);
   headless::PushKey(keys::kEnter);
-  EXPECT_EQ(ui::PickList(RowText, 1, 30, 1), 2);
+  headless::EndRead();
+  EXPECT_EQ(Chosen(1, 32767, 1), 32767);
+  EXPECT_EQ(calls.back(), 32767);
 }
 
 TEST_F(PickListTest, AnEmptyRowIsBlankAndChosen) {
@@ -501,14 +584,6 @@ TEST_F(PickListTest, HeldButtonsScroll) {
   mouse_.Release(30, 1);
   headless::PushKey(keys::kEnter);
   EXPECT_EQ(ui::PickList(RowText, 1, 50, 50), 48 - 20);
-}
-
-// A driver report of the wheel turned by notches (negative: up) with the
-// pointer on a cell and the buttons held.
-void Wheel(int notches, int col = 40, int row = 10, uint16_t held = 0) {
-  headless::PushMouseReport(platform::kMouseWheelMoved,
-                            static_cast<uint16_t>(static_cast<uint8_t>(notches) << 8 | held), (col - 1) * 8,
-                            (row - 1) * 8);
 }
 
 TEST_F(PickListTest, TheWheelMovesTheBarThreeRowsANotch) {

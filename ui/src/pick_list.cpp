@@ -71,11 +71,6 @@ void SetKeysAside(Dialogue& d) {
 
 bool KeyWaiting(const Dialogue& d) { return !d.typed_ahead.empty() || platform::KeyPressed(); }
 
-void DiscardKeys(Dialogue& d) {
-  d.typed_ahead.clear();
-  while (platform::KeyPressed()) platform::ReadKey();
-}
-
 // The next key or mouse event, the keys set aside first.
 void NextEvent(Dialogue& d, EventRecord& event) {
   if (d.typed_ahead.empty()) {
@@ -195,10 +190,12 @@ void Home(Dialogue& d) {
   PaintLine(d, d.current, d.bar_attr);
 }
 
-// Down until the last row; a key typed meanwhile stops it. Only the cell
-// array changes here: the terminal is brought up to date at the next wait.
+// Down until the last row. Keys typed ahead (a fast typist, or a slow link
+// that brings them in one read) wait their turn and never cut it short:
+// End then Enter chooses the last row. Only the cell array changes here:
+// the terminal is brought up to date at the next wait.
 void End(Dialogue& d) {
-  while (d.current < d.last && !KeyWaiting(d)) Down(d);
+  while (d.current < d.last) Down(d);
 }
 
 void DrawIndicators(const Dialogue& d) {
@@ -217,23 +214,20 @@ bool StartsWith(Dialogue& d, int row, uint8_t key) {
 }
 
 // The next row after the bar whose text starts with the key, over the end
-// to the top; the bar stays when none does. Keys waiting when the pass down
-// from the bar ends (on a match, on the last row, or because a key came)
-// stop the search where the bar is and are thrown away; only without them
-// does it go on from the top.
+// to the top; the bar stays when none does, except that from the last row
+// it stays on the first. From the last row the first row is the next one
+// and is tested as well. The search always runs to its end: keys typed
+// ahead wait their turn.
 void LetterSearch(Dialogue& d, uint8_t key) {
-  if (d.current == d.last) Home(d);
-  int starting = d.current;
-  bool found = false;
-  do {
-    Down(d);
-    found = StartsWith(d, d.current, key);
-  } while (d.current != d.last && !found && !KeyWaiting(d));
-  if (KeyWaiting(d)) {
-    DiscardKeys(d);
-    return;
+  if (d.current == d.last) {
+    Home(d);
+    if (StartsWith(d, d.current, key)) return;
   }
-  if (found) return;
+  int starting = d.current;
+  while (d.current != d.last) {
+    Down(d);
+    if (StartsWith(d, d.current, key)) return;
+  }
   Home(d);
   while (d.current != starting && !StartsWith(d, d.current, key)) Down(d);
 }
@@ -403,8 +397,11 @@ void OpenPickList(int left, int top, int right, int bottom, uint8_t style, const
   right = std::clamp(right, 0, platform::kColumns - 1);
   top = std::clamp(top, 0, rows - 1);
   bottom = std::clamp(bottom, 0, rows - 1);
-  // At least two list lines (the scroll arrows need both) and one column
-  // inside the frame, grown to the right and down, else to the left and up.
+  // Minimum window size: at least two list lines (the up and down arrows
+  // take one line each) and one column inside the frame. A window given
+  // with fewer (one list line, none, or the frame rows on top of each
+  // other) grows down, else up where it meets the last screen row, and
+  // likewise to the right, else to the left.
   if (bottom - top < 3) {
     bottom = std::min(top + 3, rows - 1);
     top = bottom - 3;
