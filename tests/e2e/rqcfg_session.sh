@@ -49,16 +49,12 @@ T send-keys bbs Enter
 T send-keys F2
 wait_for_text "Area List"
 wait_for_text "UPLOADS"
-T send-keys u          # the next area starting with U: UTILS
-sleep 0.1
-T send-keys Enter
+# Keys typed ahead are taken in order, one after the other, however fast
+# they come.
+T send-keys u Enter    # the next area starting with U: UTILS
 wait_for_text "File Directories"
 wait_for_text "  3 - ARCHIVERS"
-T send-keys Down
-sleep 0.1
-T send-keys End
-sleep 0.1
-T send-keys Up Enter   # the second directory
+T send-keys Down End Up Enter   # the second directory
 wait_for_text "Request Disk Name: DATA2"
 wait_for_text "Request Path: E:\\UTIL\\COMM\\"
 T send-keys Escape
