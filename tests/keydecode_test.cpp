@@ -20,6 +20,8 @@ using platform::detail::kKeyHoldMs;
 using platform::detail::kShiftAlt;
 using platform::detail::kShiftCtrl;
 using platform::detail::kShiftLeft;
+using platform::detail::kSwallowGapMs;
+using platform::detail::Swallowing;
 
 // The key bytes as the console queues them: ASCII, or 0 and the scan code.
 std::vector<int> KeyBytes(const std::vector<DecodedInput>& in) {
@@ -111,6 +113,8 @@ const KeyCase kKeyCases[] = {
     {"Shift-F11 rxvt", "\x1b[23$", {0, keys::ShiftF(11)}},
     {"Shift-F12 rxvt", "\x1b[24$", {0, keys::ShiftF(12)}},
     {"Shift-Del rxvt then text", "\x1b[3$ abc", {0, keys::kDel, 32, 97, 98, 99}},
+    {"a mode report is no rxvt key", "\x1b[?1;2$yx", {120}},
+    {"an ANSI mode report is no rxvt key", "\x1b[4;2$yx", {120}},
     {"Alt-Up", "\x1b[1;3A", {0, keys::kAltUp}},
     {"keypad Enter", "\x1bOM", {13}},
     // Alt with the letter and digit keys.
@@ -184,6 +188,64 @@ const KeyCase kKeyCases[] = {
     {"intermediate byte", "\x1b[1 q", {}},
     {"unknown then text", "\x1b[99~x", {120}},
     {"broken off by text", "\x1b[1;\x01", {1}},
+    // Parameter bytes after an intermediate, as in an SGR mouse report with
+    // negative numbers, make a sequence that is no key; it still ends only
+    // at its final byte.
+    {"mouse report with negative numbers", "\x1b[<-1;-5;-5Mx", {120}},
+    {"parameter after an intermediate", "\x1b[1 5qx", {120}},
+    // A control sequence longer than any key is none, swallowed whole.
+    {"CSI of 300 digits", "\x1b[" + std::string(300, '1') + "~x", {120}},
+    {"long CSI ended by a letter", "\x1b[" + std::string(100, ';') + "mx", {120}},
+    {"Home padded past the longest key", "\x1b[" + std::string(70, '0') + "1~x", {120}},
+    {"Alt with a long CSI", "\x1b\x1b[" + std::string(200, '2') + "~x", {120}},
+    // 8-bit introducers: raw C1 bytes where a character would begin, or
+    // under UTF-8 the characters U+0080-U+009F.
+    {"8-bit CSI Home", "\x9b" "1~", {0, keys::kHome}},
+    {"8-bit CSI Up", "\x9b" "A", {0, keys::kUp}},
+    {"8-bit SS3 F1", "\x8fP", {0, keys::F(1)}},
+    {"8-bit CSI as a UTF-8 character", "\xc2\x9b" "1;5D", {0, keys::kCtrlLeft}},
+    {"8-bit CSI unknown", "\x9b" "99~x", {120}},
+    {"8-bit CSI after a letter", "\xc3\xa9\x9b" "A", {130, 0, keys::kUp}},
+    {"Esc before an 8-bit CSI", "\x1b\x9b" "A", {27, 0, keys::kUp}},
+    {"stray 8-bit ST", "\x9cx", {120}},
+    // Typed letters whose UTF-8 bytes continue with C1 codes stay letters.
+    {"U umlaut (C3 9C)", "\xc3\x9c", {154}},
+    {"sharp s (C3 9F)", "\xc3\x9f" "a", {225, 97}},
+    {"double line (E2 95 90)", "\xe2\x95\x90", {205}},
+    {"double corner (E2 95 9D)", "\xe2\x95\x9d", {188}},
+    {"corner (E2 95 9B)", "\xe2\x95\x9b", {190}},
+    {"infinity (E2 88 9E)", "\xe2\x88\x9e", {236}},
+    // Strings the terminal sends (titles, colours, replies to queries) are
+    // swallowed whole through BEL or ST, and what follows is itself again.
+    {"title ended by BEL", "\x1b]0;title\x07", {}},
+    {"title ended by ST", "\x1b]0;title\x1b\\", {}},
+    {"title then text", "\x1b]0;title\x07" "ab", {97, 98}},
+    {"title report", "\x1b]lmy title\x1b\\x", {120}},
+    {"colour reply", "\x1b]11;rgb:0000/0000/0000\x1b\\x", {120}},
+    {"Esc ] and a key typed quickly are Alt-] and the key", "\x1b]x", {0, keys::Alt(']'), 120}},
+    {"Esc ] and a key's sequence", "\x1b]\x1b[A", {0, keys::Alt(']'), 0, keys::kUp}},
+    {"Esc P and a key typed quickly", "\x1bPx", {0, keys::Alt('p'), 120}},
+    {"Alt-] and Alt-Shift-P together", "\x1b]\x1bP", {0, keys::Alt(']'), 0, keys::Alt('p')}},
+    {"long title", "\x1b]2;" + std::string(5000, 't') + "\x07x", {120}},
+    {"UTF-8 title with U umlaut, then 8-bit ST", "\x1b]2;\xc3\x9c" "ber\x9cx", {120}},
+    {"UTF-8 title with box corners, then BEL", "\x1b]2;\xe2\x95\x9d\xe2\x95\x9c\x07x", {120}},
+    {"title with a broken character, then 8-bit ST", "\x1b]2;\xc3" "A\x9cx", {120}},
+    {"DCS reply", "\x1bP1$r0m\x1b\\", {}},
+    {"DCS reply then Up", "\x1bP1$r0m\x1b\\\x1b[A", {0, keys::kUp}},
+    {"version reply", "\x1bP>|term(379)\x1b\\x", {120}},
+    {"8-bit OSC", "\x9d" "0;title\x9c" "x", {120}},
+    {"8-bit DCS", "\x90" "1$r0m\x9c" "x", {120}},
+    {"8-bit APC", "\x9f" "Gi=1;OK\x1b\\x", {120}},
+    {"8-bit PM", "\x9e" "note\x07x", {120}},
+    {"8-bit SOS", "\x98" "text\x9cx", {120}},
+    {"OSC and ST as UTF-8 characters", "\xc2\x9d" "0;title\xc2\x9cx", {120}},
+    {"a control key breaks a string off", "\x1b]0;ti\rx", {13, 120}},
+    {"a key's sequence breaks a string off", "\x1b]0;ti\x1b[A", {0, keys::kUp}},
+    {"Alt then a string", "\x1b\x1b]0;t\x07x", {27, 120}},
+    // Esc _, Esc ^ and Esc X are how terminals send Alt with those keys.
+    {"Esc _ is Alt with _", "\x1b_Gx", {95, 71, 120}},
+    {"Esc ^ is Alt with ^", "\x1b^x", {94, 120}},
+    {"Esc X is Alt-Shift-X", "\x1bXa", {0, keys::Alt('x'), 97}},
     // Several keys in one read.
     {"keys in a row", "ab\x1b[Ac\x1bOP\r", {97, 98, 0, keys::kUp, 99, 0, keys::F(1), 13}},
     {"Esc Esc", "\x1b\x1b", {27, 27}},
@@ -192,6 +254,9 @@ const KeyCase kKeyCases[] = {
     {"lone Esc", "\x1b", {27}},
     {"Esc [ alone is Alt-[", "\x1b[", {0, keys::Alt('[')}},
     {"Esc O alone is Alt-O", "\x1bO", {0, keys::Alt('o')}},
+    {"Esc ] alone is Alt-]", "\x1b]", {0, keys::Alt(']')}},
+    {"Esc P alone is Alt-Shift-P", "\x1bP", {0, keys::Alt('p')}},
+    {"Esc Esc [ alone is Alt-[", "\x1b\x1b[", {0, keys::Alt('[')}},
     {"incomplete sequence", "\x1b[1;5", {}},
     {"incomplete UTF-8", "\xe2\x96", {}},
 };
@@ -221,6 +286,8 @@ const ShiftCase kShiftCases[] = {
     {"Shift-Tab", "\x1b[Z", kShiftLeft},
     {"Shift-Del rxvt", "\x1b[3$", kShiftLeft},
     {"Up", "\x1b[A", 0},
+    {"Alt-] alone", "\x1b]", kShiftAlt},
+    {"Alt-Shift-P alone", "\x1bP", kShiftAlt | kShiftLeft},
 };
 
 TEST(KeyDecode, ShiftFlags) {
@@ -274,6 +341,120 @@ TEST(KeyDecode, Latin1WhenTheLocaleIsNotUtf8) {
   KeyDecoder d;
   d.utf8 = false;
   EXPECT_EQ(KeyBytes(Decode("\xe9\xfc", d)), (std::vector<int>{130, 129}));
+  // Every byte from 128 to 159 is a C1 control here.
+  EXPECT_EQ(KeyBytes(Decode("\xdc\x9b" "A\xdc", d)), (std::vector<int>{154, 0, keys::kUp, 154}));
+  EXPECT_EQ(KeyBytes(Decode("\x9d" "2;\xdc\xe9\x9cx", d)), (std::vector<int>{120}));
+  EXPECT_EQ(KeyBytes(Decode("\x1b]2;\xc3\x9cx", d)), (std::vector<int>{120}));
+}
+
+// Reads one chunk after another at the given times; "" is a wait that found
+// nothing. Checks that the decoder keeps no more than the longest sequence.
+struct Read {
+  uint64_t at;
+  std::string bytes;
+};
+std::vector<DecodedInput> DecodeReads(const std::vector<Read>& reads, KeyDecoder& d) {
+  std::vector<DecodedInput> out;
+  for (const Read& r : reads) {
+    DecodeInput(d, r.bytes, r.at, out);
+    EXPECT_LE(d.held.size(), platform::detail::kLongestSequence);
+  }
+  return out;
+}
+
+TEST(KeyDecode, StringsAreSwallowedAcrossReadsAndWaits) {
+  const std::string title = "\x1b]0;a title\x1b\\";
+  // Split at every place after the body's first byte (before it, Esc ] is
+  // still Alt-] when the hold time runs out), with waits in between.
+  for (std::size_t cut = 3; cut < title.size(); ++cut) {
+    KeyDecoder d;
+    std::vector<DecodedInput> out = DecodeReads({{0, "x" + title.substr(0, cut)},
+                                                 {kKeyHoldMs - 1, ""},
+                                                 {kKeyHoldMs + 5, ""},
+                                                 {kKeyHoldMs + 10, title.substr(cut) + "y"}},
+                                                d);
+    EXPECT_EQ(KeyBytes(out), (std::vector<int>{120, 121})) << "cut after " << cut << " bytes";
+  }
+  // A reply in pieces, its terminator's Esc at the end of one read.
+  KeyDecoder d;
+  EXPECT_EQ(KeyBytes(DecodeReads({{0, "\x1bP1$r"},
+                                  {5, "0"},
+                                  {40, ""},
+                                  {300, "m\x1b"},
+                                  {330, ""},
+                                  {600, "\\x"}},
+                                 d)),
+            (std::vector<int>{120}));
+}
+
+TEST(KeyDecode, EscBracketOrPWithNothingAfterItIsTheAltKey) {
+  for (const char* intro : {"\x1b]", "\x1bP"}) {
+    KeyDecoder d;
+    std::vector<DecodedInput> out = DecodeReads({{0, intro}, {kKeyHoldMs, ""}, {kKeyHoldMs + 1, "0;x"}}, d);
+    uint8_t scan = intro[1] == ']' ? keys::Alt(']') : keys::Alt('p');
+    EXPECT_EQ(KeyBytes(out), (std::vector<int>{0, scan, '0', ';', 'x'})) << intro + 1;
+  }
+}
+
+TEST(KeyDecode, LongControlSequencesAreSwallowedAcrossReads) {
+  KeyDecoder d;
+  std::vector<DecodedInput> out = DecodeReads({{0, "a\x1b[" + std::string(40, '1')},
+                                               {1, std::string(40, ';')},
+                                               {2, std::string(300, '2')},
+                                               {kKeyHoldMs + 5, ""},
+                                               {kKeyHoldMs + 10, std::string(30, '3')},
+                                               {kKeyHoldMs + 20, "~b"}},
+                                              d);
+  EXPECT_EQ(KeyBytes(out), (std::vector<int>{97, 98}));
+}
+
+TEST(KeyDecode, TheRestOfASequenceCutOffByAWaitIsNoKey) {
+  for (const char* start : {"\x1b[1;", "\x1b\x1b[1;", "\x9b" "1;", "\x1bO"}) {
+    KeyDecoder d;
+    std::vector<DecodedInput> out = DecodeReads({{0, start}, {kKeyHoldMs, ""}, {kKeyHoldMs + 5, "5Dx"}}, d);
+    // Esc O alone is Alt-O, and then text.
+    std::vector<int> want{120};
+    if (std::string(start) == "\x1bO") want = {0, keys::Alt('o'), '5', 'D', 'x'};
+    EXPECT_EQ(KeyBytes(out), want) << start + 1;
+  }
+}
+
+TEST(KeyDecode, ASequenceWhoseEndNeverCameEndsAfterTheGap) {
+  for (const char* start : {"\x1b]0;ti", "\x1b[" "1111111111111111111111111111111111111111111111111111111111111111"}) {
+    KeyDecoder d;
+    std::vector<DecodedInput> out = DecodeReads({{0, start},
+                                                 {kSwallowGapMs - 1, "22"},
+                                                 {2 * kSwallowGapMs - 2, ""},
+                                                 {2 * kSwallowGapMs - 1, "x"}},
+                                                d);
+    EXPECT_EQ(KeyBytes(out), (std::vector<int>{120})) << start + 1;
+    EXPECT_EQ(d.swallowing, Swallowing::kNothing);
+  }
+}
+
+TEST(KeyDecode, AltWithASequenceKeyOverTwoReads) {
+  KeyDecoder d;
+  EXPECT_EQ(KeyBytes(DecodeReads({{0, "\x1b\x1b"}, {1, "[A"}}, d)), (std::vector<int>{0, keys::kAltUp}));
+}
+
+// However much is read at once, the decoder keeps only a short incomplete
+// sequence, and what it swallows it does not store.
+TEST(KeyDecode, MemoryStaysBounded) {
+  KeyDecoder d;
+  std::vector<DecodedInput> out;
+  DecodeInput(d, "\xc3", 0, out);  // something held when a large read comes
+  DecodeInput(d, "\xa9" + std::string(100000, 'a') + "\x1b[1;", 1, out);
+  EXPECT_EQ(out.size(), 100001u);
+  EXPECT_EQ(d.held, "\x1b[1;");
+  EXPECT_LE(d.held.capacity(), 4 * platform::detail::kLongestSequence);
+  out.clear();
+  DecodeInput(d, "", 1 + kKeyHoldMs, out);
+  for (int i = 0; i < 2000; ++i) {
+    DecodeInput(d, i == 0 ? "\x1b]0;" : std::string(512, 't'), 2 + kKeyHoldMs + i, out);
+    ASSERT_TRUE(d.held.empty());
+  }
+  DecodeInput(d, "\x07x", 3000, out);
+  EXPECT_EQ(KeyBytes(out), (std::vector<int>{120}));
 }
 
 struct MouseCase {

@@ -1,7 +1,9 @@
 // Terminal input decoding. Understands the forms that xterm, tmux, screen,
 // rxvt and the Linux console send: CSI and SS3 sequences with the PC-style
-// modifier parameter, Esc-prefixed Alt keys, SGR mouse reports and UTF-8
-// text. A sequence it does not know is dropped whole, never typed as text.
+// modifier parameter (also with their 8-bit introducers), Esc-prefixed Alt
+// keys, SGR mouse reports and UTF-8 text. A sequence it does not know is
+// dropped whole, never typed as text, and so are the strings a terminal
+// sends (window titles, replies to queries) however long they are.
 #include "keydecode.h"
 
 #include <algorithm>
@@ -327,6 +329,176 @@ void ControlKey(uint8_t b, std::vector<DecodedInput>& out) {
   }
 }
 
+// ---- C1 controls, control sequences and strings ---------------------------
+
+// C1 controls by code.
+constexpr long kSs3 = 0x8F, kDcs = 0x90, kSos = 0x98, kCsi = 0x9B, kSt = 0x9C, kOsc = 0x9D,
+               kPm = 0x9E, kApc = 0x9F;
+
+// The C1 control (0x80-0x9F) at the start of s: its length, 0 for none (or
+// for a character still incomplete). It comes as a raw byte, which under
+// UTF-8 only continues a character and so is a control where a character
+// would begin (the decoder always starts at a character's first byte), or
+// under UTF-8 as the two bytes of the character U+0080-U+009F, which no key
+// types.
+std::size_t C1At(const KeyDecoder& d, std::string_view s, long& c1) {
+  auto b = static_cast<uint8_t>(s[0]);
+  if (b >= 0x80 && b <= 0x9F) {
+    c1 = b;
+    return 1;
+  }
+  if (d.utf8 && b == 0xC2 && s.size() >= 2) {
+    auto c = static_cast<uint8_t>(s[1]);
+    if (c >= 0x80 && c <= 0x9F) {
+      c1 = c;
+      return 2;
+    }
+  }
+  return 0;
+}
+
+// The length of the CSI or SS3 introducer at the start of s (Esc [, Esc O
+// or the C1 control), 0 for none; csi tells which.
+std::size_t ControlIntroducer(const KeyDecoder& d, std::string_view s, bool& csi) {
+  if (s.size() >= 2 && s[0] == keys::kEsc && (s[1] == '[' || s[1] == 'O')) {
+    csi = s[1] == '[';
+    return 2;
+  }
+  long c1 = 0;
+  std::size_t len = C1At(d, s, c1);
+  if (len == 0 || (c1 != kCsi && c1 != kSs3)) return 0;
+  csi = c1 == kCsi;
+  return len;
+}
+
+bool IsParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
+
+void BeginString(KeyDecoder& d) {
+  d.swallowing = Swallowing::kString;
+  d.string_esc = false;
+  d.string_utf8 = 0;
+  d.string_c2 = false;
+}
+
+void EndSwallowing(KeyDecoder& d) {
+  d.swallowing = Swallowing::kNothing;
+  d.string_esc = false;
+  d.string_utf8 = 0;
+  d.string_c2 = false;
+}
+
+// A CSI (csi) or SS3 sequence whose introducer takes the first start bytes
+// of s: the bytes used, 0 when incomplete.
+std::size_t ControlSequence(KeyDecoder& d, std::string_view s, std::size_t start, bool csi,
+                            std::vector<DecodedInput>& out) {
+  if (csi && s.size() > start && s[start] == '[') {  // Linux console: "CSI [ A" to "CSI [ E" are F1-F5
+    if (s.size() < start + 2) return 0;
+    char key = s[start + 1];
+    if (key >= 'A' && key <= 'E') out.push_back(Named(kF1 + key - 'A', 0));
+    return start + 2;
+  }
+  // The older mouse report ("CSI M" and three bytes: button, column and
+  // row, each plus 32), from a terminal that follows the reporting mode
+  // but not its SGR form: a report, not three typed characters.
+  if (csi && s.size() > start && s[start] == 'M') {
+    if (s.size() < start + 4) return 0;
+    X10Report(d, static_cast<uint8_t>(s[start + 1]), static_cast<uint8_t>(s[start + 2]),
+              static_cast<uint8_t>(s[start + 3]), out);
+    return start + 4;
+  }
+  // Parameter bytes, then intermediate bytes, then the final byte, all
+  // within the first kLongestSequence bytes (so however the bytes were split
+  // into reads, a sequence decodes the same).
+  const std::size_t limit = std::min(s.size(), kLongestSequence);
+  std::size_t inter = start;
+  while (inter < limit && IsParameterByte(s[inter])) ++inter;
+  // rxvt's Shift forms end in "$" ("CSI 3 $" is Shift-Del), a byte that
+  // would otherwise be an intermediate: after one number, as no reply has
+  // it ("CSI ? 1 ; 2 $ y" reports a mode).
+  const std::string_view number = s.substr(start, inter - start);
+  if (csi && !number.empty() && inter < limit && s[inter] == '$' &&
+      std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    Csi(d, number, {}, '$', out);
+    return inter + 1;
+  }
+  // Parameter bytes after an intermediate (as in "CSI < -1 ; -5 ; -5 M")
+  // make the sequence malformed; it still runs to its final byte.
+  std::size_t end = inter;
+  bool malformed = false;
+  for (; end < limit && s[end] >= 0x20 && s[end] <= 0x3F; ++end) malformed |= IsParameterByte(s[end]);
+  if (end == limit) {
+    if (s.size() < kLongestSequence) return 0;
+    // Too long for any key or report: the rest is swallowed.
+    d.swallowing = Swallowing::kControlSequence;
+    return limit;
+  }
+  auto final = static_cast<uint8_t>(s[end]);
+  if (final < 0x40 || final > 0x7E) return end;  // broken off: drop what came
+  if (malformed) return end + 1;
+  if (csi)
+    Csi(d, s.substr(start, inter - start), s.substr(inter, end - inter), static_cast<char>(final), out);
+  else if (inter == end)
+    Ss3(s.substr(start, end - start), static_cast<char>(final), out);
+  return end + 1;
+}
+
+// Takes the bytes at the start of s that belong to what is being swallowed:
+// how many. Once it has ended, the bytes after it are decoded afresh.
+std::size_t Swallow(KeyDecoder& d, std::string_view s) {
+  if (d.swallowing == Swallowing::kControlSequence) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      auto b = static_cast<uint8_t>(s[i]);
+      if (b >= 0x20 && b <= 0x3F) continue;  // parameter and intermediate bytes
+      EndSwallowing(d);
+      // Through the final byte; any other byte breaks the sequence off and
+      // counts on its own.
+      return b >= 0x40 && b <= 0x7E ? i + 1 : i;
+    }
+    return s.size();
+  }
+  // A string ends with BEL or ST: Esc \, the C1 control ST as a raw byte
+  // outside a UTF-8 character, or under UTF-8 the character U+009C. Its
+  // body is text, UTF-8 under a UTF-8 locale (a title with Ü in it carries
+  // the byte 0x9C), so the characters are followed. A control key (a byte
+  // below 32, or DEL) breaks the string off and counts on its own, and so
+  // does Esc with anything but "\": a key's sequence after a string whose
+  // end was lost is decoded as that key.
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    auto b = static_cast<uint8_t>(s[i]);
+    if (d.string_utf8 > 0) {
+      if ((b & 0xC0) == 0x80) {
+        --d.string_utf8;
+        if (d.string_utf8 == 0 && d.string_c2 && b == kSt) {
+          EndSwallowing(d);
+          return i + 1;
+        }
+        continue;
+      }
+      d.string_utf8 = 0;  // a broken character: the byte stands on its own
+    }
+    if (d.string_esc) {
+      EndSwallowing(d);
+      if (b == '\\') return i + 1;
+      if (i > 0) return i - 1;
+      d.held.assign(1, static_cast<char>(keys::kEsc));  // the Esc came with the last read
+      return 0;
+    }
+    if (b == keys::kEsc) {
+      d.string_esc = true;
+    } else if (b == 7 || b == kSt) {
+      EndSwallowing(d);
+      return i + 1;
+    } else if (b < 0x20 || b == 0x7F) {
+      EndSwallowing(d);
+      return i;
+    } else if (d.utf8 && b >= 0xC2 && b <= 0xF4) {
+      d.string_utf8 = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+      d.string_c2 = b == 0xC2;
+    }
+  }
+  return s.size();
+}
+
 std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out);
 
 // A key with Alt added: the Alt column of a named key, Alt-Enter for Enter.
@@ -343,7 +515,8 @@ DecodedInput WithAlt(DecodedInput in) {
 // as Esc and the key's own sequence ("Esc Esc [ A" is Alt-Up), written at
 // once. Otherwise the first Esc is the Esc key.
 std::size_t MetaSequence(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
-  if (s.size() < 3 || (s[2] != '[' && s[2] != 'O')) {
+  if (s.size() < 3) return 0;  // what follows decides (two Escs alone settle as two Esc keys)
+  if (s[2] != '[' && s[2] != 'O') {
     out.push_back(Ascii(keys::kEsc));
     return 1;
   }
@@ -354,55 +527,29 @@ std::size_t MetaSequence(KeyDecoder& d, std::string_view s, std::vector<DecodedI
   return 1 + used;
 }
 
-// Decodes the input at the start of s: the bytes used, 0 when incomplete.
-std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
-  auto b = static_cast<uint8_t>(s[0]);
-  if (b != keys::kEsc) {
-    if (b < 0x20 || b == 0x7F) {
-      ControlKey(b, out);
-      return 1;
-    }
-    long cp = 0;
-    std::size_t len = DecodeChar(d, s, cp);
-    if (len != 0) TypedChar(cp, 0, out);
-    return len;
-  }
+// Esc and what follows it, other than Esc [ and Esc O.
+std::size_t EscSequence(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
   if (s.size() < 2) return 0;
   auto c = static_cast<uint8_t>(s[1]);
-  if (c == '[' || c == 'O') {
-    std::size_t params = 2;
-    if (c == '[' && s.size() > 2 && s[2] == '[') {  // Linux console: "CSI [ A" to "CSI [ E" are F1-F5
-      if (s.size() < 4) return 0;
-      if (s[3] >= 'A' && s[3] <= 'E') out.push_back(Named(kF1 + s[3] - 'A', 0));
-      return 4;
+  // Esc ] begins an OSC string (a window title, a colour) and Esc P a DCS
+  // string (the reply to a query), which the terminal writes at once with
+  // their body; Alt-] and Alt-Shift-P send the same two bytes alone. So the
+  // two begin a string when the body's first byte comes with them (in the
+  // same read, or before the hold time ran out): a parameter or intermediate
+  // byte (32-63, as in "Esc ] 0 ;" and "Esc P 1 $ r"), or for OSC the "l"
+  // and "L" of the title reports. With nothing after them they are the Alt
+  // key (see Settle), and with anything else after them (another key typed
+  // quickly) the Alt key and then that key. Esc _, Esc ^ and Esc X would
+  // begin the APC, PM and SOS strings, but terminals send them for Alt-_,
+  // Alt-^ and Alt-Shift-X, so they stay keys: only the C1 controls begin
+  // those strings.
+  if (c == ']' || c == 'P') {
+    if (s.size() < 3) return 0;
+    const char body = s[2];
+    if ((body >= 0x20 && body <= 0x3F) || (c == ']' && (body == 'l' || body == 'L'))) {
+      BeginString(d);
+      return 2;
     }
-    // The older mouse report ("CSI M" and three bytes: button, column and
-    // row, each plus 32), from a terminal that follows the reporting mode
-    // but not its SGR form: a report, not three typed characters.
-    if (c == '[' && s.size() > 2 && s[2] == 'M') {
-      if (s.size() < 6) return 0;
-      X10Report(d, static_cast<uint8_t>(s[3]), static_cast<uint8_t>(s[4]), static_cast<uint8_t>(s[5]), out);
-      return 6;
-    }
-    // Parameter bytes, then intermediate bytes, then the final byte.
-    std::size_t inter = params;
-    while (inter < s.size() && s[inter] >= 0x30 && s[inter] <= 0x3F) ++inter;
-    // rxvt's Shift forms end in "$" ("CSI 3 $" is Shift-Del), a byte that
-    // would otherwise be an intermediate.
-    if (c == '[' && inter > params && inter < s.size() && s[inter] == '$') {
-      Csi(d, s.substr(params, inter - params), {}, '$', out);
-      return inter + 1;
-    }
-    std::size_t end = inter;
-    while (end < s.size() && s[end] >= 0x20 && s[end] <= 0x2F) ++end;
-    if (end >= s.size()) return s.size() >= kLongestSequence ? s.size() : 0;
-    auto final = static_cast<uint8_t>(s[end]);
-    if (final < 0x40 || final > 0x7E) return end;  // broken off: drop what came
-    if (c == '[')
-      Csi(d, s.substr(params, inter - params), s.substr(inter, end - inter), static_cast<char>(final), out);
-    else if (inter == end)
-      Ss3(s.substr(params, end - params), static_cast<char>(final), out);
-    return end + 1;
   }
   // Esc followed by a key: Alt with that key.
   switch (c) {
@@ -412,7 +559,8 @@ std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInpu
     case 8: case 0x7F: out.push_back(Extended(keys::kAltBackspace, kShiftAlt)); return 2;
     default: break;
   }
-  if (c < 0x20) {
+  long c1 = 0;
+  if (c < 0x20 || C1At(d, s.substr(1), c1) != 0) {  // the Esc key, then the control
     out.push_back(Ascii(keys::kEsc));
     return 1;
   }
@@ -430,15 +578,90 @@ std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInpu
   return 1 + len;
 }
 
+// Decodes the input at the start of s: the bytes used, 0 when incomplete.
+std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
+  bool csi = false;
+  if (std::size_t intro = ControlIntroducer(d, s, csi)) return ControlSequence(d, s, intro, csi, out);
+  auto b = static_cast<uint8_t>(s[0]);
+  if (b == keys::kEsc) return EscSequence(d, s, out);
+  long c1 = 0;
+  if (std::size_t len = C1At(d, s, c1)) {
+    // The C1 controls of strings begin one; the others (a stray ST among
+    // them) mean nothing here.
+    if (c1 == kOsc || c1 == kDcs || c1 == kApc || c1 == kPm || c1 == kSos) BeginString(d);
+    return len;
+  }
+  if (b < 0x20 || b == 0x7F) {
+    ControlKey(b, out);
+    return 1;
+  }
+  long cp = 0;
+  std::size_t len = DecodeChar(d, s, cp);
+  if (len != 0) TypedChar(cp, 0, out);
+  return len;
+}
+
 // Held bytes whose rest never came.
 void Settle(KeyDecoder& d, std::vector<DecodedInput>& out) {
-  if (d.held == "\x1b")
+  std::string_view s = d.held;
+  if (s.size() >= 2 && s[0] == keys::kEsc && s[1] == keys::kEsc) {
+    if (s.size() == 2) out.push_back(Ascii(keys::kEsc));  // two Escs: the Esc key twice
+    s.remove_prefix(1);  // else the Alt of a sequence key; the rest settles as it would alone
+  }
+  bool csi = false;
+  std::size_t intro = ControlIntroducer(d, s, csi);
+  if (s == "\x1b")
     out.push_back(Ascii(keys::kEsc));
-  else if (d.held == "\x1b[")
+  else if (s == "\x1b[")
     out.push_back(Extended(keys::Alt('['), kShiftAlt));
-  else if (d.held == "\x1bO")
+  else if (s == "\x1bO")
     out.push_back(Extended(keys::Alt('o'), kShiftAlt));
+  else if (s == "\x1b]")
+    out.push_back(Extended(keys::Alt(']'), kShiftAlt));
+  else if (s == "\x1bP")
+    out.push_back(Extended(keys::Alt('p'), kShiftAlt | kShiftLeft));
+  else if (intro != 0 && !(csi && s.size() > intro && (s[intro] == '[' || s[intro] == 'M')))
+    // A control sequence cut off by the pause: should the rest of it still
+    // come, it is no key either.
+    d.swallowing = Swallowing::kControlSequence;
   d.held.clear();
+}
+
+// Decodes from the start of s until what is left is incomplete or a sequence
+// to swallow has begun: the bytes used.
+std::size_t DecodeRun(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
+  std::size_t pos = 0;
+  while (pos < s.size() && d.swallowing == Swallowing::kNothing) {
+    std::size_t used = DecodeOne(d, s.substr(pos), out);
+    if (used == 0) break;
+    pos += used;
+  }
+  return pos;
+}
+
+// Decodes bytes read after what is held.
+void Feed(KeyDecoder& d, std::string_view input, std::vector<DecodedInput>& out) {
+  while (!input.empty()) {
+    if (d.swallowing != Swallowing::kNothing) {
+      input.remove_prefix(Swallow(d, input));
+    } else if (d.held.empty()) {
+      input.remove_prefix(DecodeRun(d, input, out));
+      if (d.swallowing == Swallowing::kNothing) {
+        d.held.assign(input);  // incomplete, so at most kLongestSequence bytes
+        return;
+      }
+    } else {
+      // What is held is decided by at most kLongestSequence more bytes, so
+      // only that many are put behind it, however many were read. (Nothing
+      // is held on this second level, which decodes them directly.)
+      std::string pending = std::move(d.held);
+      d.held.clear();
+      std::size_t take = std::min(input.size(), kLongestSequence);
+      pending.append(input.substr(0, take));
+      input.remove_prefix(take);
+      Feed(d, pending, out);
+    }
+  }
 }
 
 }  // namespace
@@ -447,17 +670,13 @@ void DecodeInput(KeyDecoder& decoder, std::string_view bytes, uint64_t now_ms,
                  std::vector<DecodedInput>& out) {
   if (bytes.empty()) {
     if (!decoder.held.empty() && now_ms - decoder.held_since_ms >= kKeyHoldMs) Settle(decoder, out);
-    return;
   }
-  decoder.held.append(bytes);
+  // A sequence being swallowed whose end never came.
+  if (decoder.swallowing != Swallowing::kNothing && now_ms - decoder.held_since_ms >= kSwallowGapMs)
+    EndSwallowing(decoder);
+  if (bytes.empty()) return;
   decoder.held_since_ms = now_ms;
-  std::string_view rest = decoder.held;
-  while (!rest.empty()) {
-    std::size_t used = DecodeOne(decoder, rest, out);
-    if (used == 0) break;
-    rest.remove_prefix(used);
-  }
-  decoder.held.erase(0, decoder.held.size() - rest.size());
+  Feed(decoder, bytes, out);
 }
 
 int DecodeHoldLeft(const KeyDecoder& decoder, uint64_t now_ms) {

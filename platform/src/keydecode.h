@@ -14,8 +14,14 @@ namespace platform::detail {
 // How long an incomplete sequence waits for the rest of its bytes; a lone
 // Esc is the Esc key once this much time passed with nothing after it.
 constexpr int kKeyHoldMs = 25;
-// The longest incomplete sequence waited on; a longer one is dropped.
+// The longest control sequence decoded as a key or report. One that has gone
+// on this long without its final byte is neither, and the rest of it is
+// swallowed (counted off, not stored) through that final byte.
 constexpr std::size_t kLongestSequence = 64;
+// A sequence being swallowed (a string, or the rest of a control sequence)
+// whose end has not come after this much silence has lost it: what is read
+// next is decoded afresh.
+constexpr int kSwallowGapMs = 1000;
 
 // Shift-state bits as the keyboard reports them.
 constexpr uint8_t kShiftRight = 0x01;
@@ -38,17 +44,30 @@ struct DecodedInput {
   int y = 0;
 };
 
+// What the decoder is swallowing: nothing, the rest of a control sequence
+// (through its final byte), or a string such as a window title (through
+// BEL or ST).
+enum class Swallowing : uint8_t { kNothing, kControlSequence, kString };
+
 struct KeyDecoder {
   bool utf8 = true;             // false: bytes from 128 up are Latin-1
   std::string held;             // the start of a sequence still incomplete
-  uint64_t held_since_ms = 0;   // when its last byte was read
+  uint64_t held_since_ms = 0;   // when bytes were last read
   uint16_t mouse_buttons = 0;   // buttons down after the last mouse report
+  Swallowing swallowing = Swallowing::kNothing;  // never with bytes held
+  bool string_esc = false;      // the string's last byte was an Esc
+  uint8_t string_utf8 = 0;      // continuation bytes of a UTF-8 character due
+  bool string_c2 = false;       // and that character began with 0xC2
 };
 
 // Decodes the bytes read at now_ms, appending keys and mouse reports to out.
 // Bytes that arrive while a sequence is incomplete continue it, however late.
 // Called with no bytes when a wait found nothing more: what is held for
 // kKeyHoldMs or longer is then settled (a lone Esc becomes the Esc key).
+// Sequences that are no key (strings, unknown or overlong control sequences)
+// are swallowed whole, across reads and waits, and none of their bytes comes
+// out; the decoder keeps at most kLongestSequence bytes between calls, and
+// copies no more than twice that of a call's bytes.
 void DecodeInput(KeyDecoder& decoder, std::string_view bytes, uint64_t now_ms,
                  std::vector<DecodedInput>& out);
 
