@@ -16,11 +16,33 @@ ensure_packages() {
 }
 
 # Everything the build, the tests and the fuzzer need (man-db renders the
-# manual page in the packaging test; the terminal emulators, the virtual X
-# display and xdotool run the emulator sessions).
+# manual page in the packaging test, dpkg-dev computes the Debian package's
+# dependencies and lintian checks the package; the terminal emulators, the
+# virtual X display and xdotool run the emulator sessions).
 TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
                libgtest-dev libbenchmark-dev tmux python3 shapelib python3-dbfread man-db
-               xvfb xterm rxvt-unicode pterm xdotool)
+               dpkg-dev lintian xvfb xterm rxvt-unicode pterm xdotool)
 # What scripts/bench needs: the build, Google Benchmark, and for the
 # whole-program figures the peer measured against (dialog) and GNU time.
 BENCH_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libbenchmark-dev python3 dialog time)
+
+# How many jobs a build runs at once: JOBS, else CMake's own
+# CMAKE_BUILD_PARALLEL_LEVEL, else one per core. The tests: JOBS, else
+# CTest's own CTEST_PARALLEL_LEVEL, else as many as the build.
+build_jobs() {
+  local jobs=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
+  if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+    echo "JOBS or CMAKE_BUILD_PARALLEL_LEVEL must be a number of jobs, not \"$jobs\"" >&2
+    exit 2
+  fi
+  echo "$jobs"
+}
+test_jobs() {
+  local jobs=${JOBS:-${CTEST_PARALLEL_LEVEL:-}}
+  [[ -n $jobs ]] || { build_jobs; return; }
+  if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+    echo "JOBS or CTEST_PARALLEL_LEVEL must be a number of jobs, not \"$jobs\"" >&2
+    exit 2
+  fi
+  echo "$jobs"
+}

@@ -1,10 +1,12 @@
-# What is shipped: an install into a temporary prefix holds bin/rqcfg and
-# share/man/man1/rqcfg.1 and nothing else (no test tool, no library); the
-# manual page renders without a warning and names every refusal of a terminal
-# that the program can print; the Debian package that cpack builds holds the
-# same two files under /usr, depends on the ncursesw runtime only, and that
-# covers every shared library the program loads beyond the C and C++
-# runtimes.
+# What is shipped: an install into a temporary prefix holds bin/rqcfg, the
+# compressed manual page and the copyright and changelog under
+# share/doc/rqcfg/, and nothing else (no test tool, no library); the manual
+# page renders without a warning, names every refusal of a terminal that the
+# program can print and every option of the command line; the Debian package
+# that cpack builds holds the same files under /usr, depends on the C library
+# and the ncursesw runtime as computed from the binary, which covers every
+# shared library the program loads beyond the C++ runtime, and lintian finds
+# no error and no warning in it.
 set -euo pipefail
 : "${RQCFG_BIN:?}" "${TEST_TMP:?}" "${TEST_SRC:?}" "${BUILD_DIR:?}"
 work="$TEST_TMP/package-$$"
@@ -25,11 +27,13 @@ version=$(cache_value CMAKE_PROJECT_VERSION)
 prefix="$work/prefix"
 cmake --install "$BUILD_DIR" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log" >&2; fail "cmake --install"; }
 installed=$(cd "$prefix" && find . ! -type d | sort)
-[[ $installed == $'./bin/rqcfg\n./share/man/man1/rqcfg.1' ]] || fail "installed files: $installed"
+shipped=$'./bin/rqcfg\n./share/doc/rqcfg/changelog.gz\n./share/doc/rqcfg/copyright\n./share/man/man1/rqcfg.1.gz'
+[[ $installed == "$shipped" ]] || fail "installed files: $installed"
 [[ -x $prefix/bin/rqcfg && $("$prefix/bin/rqcfg" --version) == "rqcfg $version" ]] || fail "the installed rqcfg"
 
 # ---- the manual page -------------------------------------------------------------
-page="$prefix/share/man/man1/rqcfg.1"
+page="$prefix/share/man/man1/rqcfg.1.gz"
+[[ $(gzip -dc "$page") == "$(cat "$BUILD_DIR/man/rqcfg.1")" ]] || fail "the compressed page is not the page"
 warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
 [[ -z $warnings ]] || fail "man -l warns: $warnings"
 # Wide enough that no sentence is broken across lines.
@@ -49,6 +53,19 @@ messages=$( { grep -h 'Refuse(' "$platform_src"/terminal.cpp
 while IFS= read -r message; do
   [[ $text == *"$message"* ]] || fail "the page does not give the refusal \"$message\""
 done <<<"$messages"
+# Every option of the command line, with an example of its use.
+for option in --show --set --areas --directories --choose --dir --json -h --help -V --version; do
+  grep -qE -- "^ ?(-[a-zA-Z], )?$option( |,|=|\$)" <<<"$text" || fail "the page does not describe $option"
+  grep -qE -- "rqcfg( [^ ]+)* $option( |\$)" <<<"$text" || fail "the page has no example of $option"
+done
+grep -q "^SCRIPTS\$" <<<"$text" || fail "the page has no section SCRIPTS"
+
+# ---- the documentation ------------------------------------------------------------
+docs="$prefix/share/doc/rqcfg"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$docs/copyright" ||
+  fail "the copyright file is not in Debian's format"
+[[ $(gzip -dc "$docs/changelog.gz" | head -1) == "rqcfg ($version) "* ]] ||
+  fail "the changelog's newest entry is not version $version: $(gzip -dc "$docs/changelog.gz" | head -1)"
 
 # ---- the Debian package --------------------------------------------------------------
 cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" || { cat "$work/cpack.log" >&2; fail "cpack"; }
@@ -58,20 +75,29 @@ deb=${debs[0]}
 [[ $(dpkg-deb -f "$deb" Package) == rqcfg && $(dpkg-deb -f "$deb" Version) == "$version" ]] ||
   fail "package $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)"
 contents=$(dpkg-deb -c "$deb" | grep -v '^d' | awk '{print $NF}' | sort)
-[[ $contents == $'./usr/bin/rqcfg\n./usr/share/man/man1/rqcfg.1' ]] || fail "the package holds: $contents"
+[[ $contents == "$(sed 's|^\./|./usr/|' <<<"$shipped")" ]] || fail "the package holds: $contents"
 
+# Depends as dpkg-shlibdeps computed it from the binary; a sanitizer build
+# also depends on the sanitizers' runtimes.
 depends=$(dpkg-deb -f "$deb" Depends)
 depended=$(tr ',' '\n' <<<"$depends" | sed 's/(.*//; s/ //g' | grep -v '^$' | sort)
-[[ $depended == $'libncursesw6\nlibtinfo6' ]] || fail "Depends: $depends"
+sanitizers='^(libasan[0-9]+|libubsan[0-9]+|libstdc\+\+6|libgcc-s1)$'
+[[ $(cache_value RQCFG_SANITIZE) == ON ]] || sanitizers='^$'
+[[ $(grep -Ev "$sanitizers" <<<"$depended") == $'libc6\nlibncursesw6\nlibtinfo6' ]] || fail "Depends: $depends"
+[[ $depends == *"libc6 (>= "* ]] || fail "Depends names no version of libc6: $depends"
+
+# Debian's own check of the package.
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/packages.sh installs it)"
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian"; }
+if grep -E '^[EW]: ' "$work/lintian.log" >&2; then fail "lintian reports errors or warnings"; fi
 
 dpkg-deb -x "$deb" "$work/root"
 packaged="$work/root/usr/bin/rqcfg"
 [[ $("$packaged" --version) == "rqcfg $version" ]] || fail "the packaged rqcfg"
 # Every library the packaged program loads comes from a package it depends
-# on, or from the C and C++ runtimes that every Debian system has (apt itself
-# needs them); a sanitizer build also loads the sanitizers' runtimes.
-allowed="$depended"$'\nlibc6\nlibstdc++6\nlibgcc-s1'
-[[ $(cache_value RQCFG_SANITIZE) == ON ]] && allowed+=$'\nlibasan8\nlibubsan1'
+# on, or from the C++ runtime that every Debian system has (apt itself needs
+# it).
+allowed="$depended"$'\nlibstdc++6\nlibgcc-s1'
 owner() {
   local path=$1 other
   other=$([[ $path == /usr/* ]] && echo "${path#/usr}" || echo "/usr$path")
