@@ -451,6 +451,155 @@ TEST_F(MessageBoxTest, ColourCodesInALine) {
   EXPECT_EQ(testing_support::ExitStatusOf([] { ui::PopColors(); }), 228);
 }
 
+TEST_F(MessageBoxTest, EveryCharacterDrawnTakesAColumn) {
+  // The characters 1 to 5 are colour codes only in a line that also holds
+  // the character 0; elsewhere they are drawn like any other character and
+  // the box is as wide as the line. The text stands on row 11.
+  struct Case {
+    const char* name;
+    std::string message;
+    int frame_left, frame_right, frame_bottom;  // from row 10
+    int col;                                    // where the first line starts
+    std::string shown;                          // what stands there
+  } cases[] = {
+      {"codes 1 and 2 without a 0", "abc\x01\x02", 36, 44, 12, 38, "abc\x01\x02"},
+      {"codes 1 to 5 alone", "\x01\x02\x03\x04\x05", 36, 44, 12, 38, "\x01\x02\x03\x04\x05"},
+      {"one code at the end", "x\x05", 38, 43, 12, 40, "x\x05"},
+      {"the same codes with a 0 take no column", std::string("a\0\1bc", 5), 37, 43, 12, 39, "abc"},
+      {"centred over a wider line", "abc\x01\x02;abcdefgCENTERTEXT", 35, 45, 13, 38, "abc\x01\x02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(0);
+    ui::SetMessageTitle(10, 130, "");
+    EXPECT_EQ(ui::MessageBox(c.message, std::string(1, '\0')), 0);
+    for (int row = 10; row <= c.frame_bottom; ++row) {
+      std::string text = headless::RowText(row);
+      bool top = row == 10, bottom = row == c.frame_bottom;
+      EXPECT_EQ(static_cast<uint8_t>(text[c.frame_left - 1]), top ? 0xC9 : bottom ? 0xC8 : 0xBA) << "row " << row;
+      EXPECT_EQ(static_cast<uint8_t>(text[c.frame_right - 1]), top ? 0xBB : bottom ? 0xBC : 0xBA) << "row " << row;
+    }
+    std::string line = headless::RowText(11);
+    EXPECT_EQ(line.substr(static_cast<std::size_t>(c.col - 1), c.shown.size()), c.shown);
+    EXPECT_EQ(line[c.col - 2], ' ');
+    EXPECT_EQ(line[c.col - 1 + c.shown.size()], ' ');
+  }
+}
+
+TEST_F(MessageBoxTest, NormalAndSelectedCodesBuildTheirColoursAsSetColorsDoes) {
+  // Code 2 takes the foreground modulo 8, code 3 the selected-field
+  // attribute's two halves; either way the background is taken modulo 8,
+  // so neither blinks. Line 1 "a", code 2 "b", code 0 "c", code 3 "d";
+  // line 2 code 4 "e", then code 2 "f". Text area 39-42.
+  struct Case {
+    int text_fg, text_bg;
+    uint8_t selected;
+    uint8_t a, b, d, e;  // f is as b
+  } cases[] = {
+      {7, 1, 14 + 16 * 2, 23, 23, 14 + 16 * 2, 23 + 128},
+      {20, 1, 0xB4, 4 + 16 + 128, 4 + 16, 4 + 16 * 3, 4 + 16 + 128},     // blinking red; background 11
+      {30, 1, 0x9F, 14 + 16 + 128, 6 + 16, 15 + 16 * 1, 14 + 16 + 128},  // blinking yellow; background 9
+      {15, 6, 0x70, 15 + 16 * 6, 7 + 16 * 6, 0x70, 15 + 16 * 6 + 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "text " << c.text_fg << " on " << c.text_bg << ", selected "
+                                    << static_cast<int>(c.selected));
+    Start(0);
+    ui::SetMessageColors(15, 4, c.text_fg, c.text_bg);
+    ui::SetSelectedAttr(c.selected);
+    std::string message = std::string("\0a\2b\0c\3d;\0\4e\2f", 15);
+    EXPECT_EQ(ui::MessageBox(message, std::string(1, '\0')), 0);
+    EXPECT_EQ(headless::RowText(11).substr(38, 4), "abcd");
+    EXPECT_EQ(headless::RowText(12).substr(38, 2), "ef");
+    std::vector<uint8_t> line1 = headless::RowAttrs(11), line2 = headless::RowAttrs(12);
+    EXPECT_EQ(line1[38], c.a);
+    EXPECT_EQ(line1[39], c.b);
+    EXPECT_EQ(line1[40], c.a);
+    EXPECT_EQ(line1[41], c.d);
+    EXPECT_EQ(line2[38], c.e);
+    EXPECT_EQ(line2[39], c.b);
+    ui::MessageBox("", "");
+    EXPECT_EQ(testing_support::ExitStatusOf([] { ui::PopColors(); }), 228);  // the colour stack as it was
+  }
+}
+
+TEST_F(MessageBoxTest, WithoutMemoryForTheScreenUnderItNothingIsShown) {
+  // With trapping off the shortage is reported and the call goes on: the
+  // box is not drawn, nothing is popped, and the answer is 0.
+  struct Case {
+    const char* name;
+    std::string options;
+    bool callers_window;
+  } cases[] = {
+      {"buttons", kSaveButtons, false},
+      {"buttons over the caller's window", kSaveButtons, true},
+      {"any key", "", true},
+      {"display only", std::string(1, '\0'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(2);
+    if (c.callers_window) ui::PushWindow(1, 1, 80, 25);
+    dialog_support::CallerState before = dialog_support::Capture();
+    errors::TrapErrors = false;
+    errors::ErrorCode = 0;
+    headless::SetLargestFreeBlock(100);  // the save prompt's cells take 480 bytes
+    headless::PushKey('n');
+    uint8_t answer = 255;
+    try {
+      answer = ui::MessageBox(kSaveMessage, c.options);
+    } catch (const headless::InputExhausted&) {
+      ADD_FAILURE() << "the box waited";
+    }
+    headless::SetLargestFreeBlock(std::size_t{1} << 30);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(errors::ErrorCode, 217);
+    EXPECT_EQ(errors::ErrorMessage, "Insufficient Memory  [PushWindow/FillWindow]");
+    EXPECT_EQ(ui::OpenMessageBoxes(), 0);
+    dialog_support::ExpectUnchanged(before);
+    // The next box pops nothing of the caller's.
+    EXPECT_EQ(ui::MessageBox("", ""), 0);
+    EXPECT_EQ(errors::ErrorCode, 217);
+    dialog_support::ExpectUnchanged(before);
+    errors::TrapErrors = true;
+  }
+}
+
+TEST_F(MessageBoxTest, ABoxLeftOpenIsRemovedFromUnderTheCallersWindow) {
+  // A box stays on rows 3-5; the caller then saves the screen, writes on
+  // it (once over the box), and asks the save prompt. The prompt takes the
+  // box that stayed off the screen and off the stack, and leaves the
+  // caller's window and writing; the caller's pop then brings back its
+  // screen as if the box had never been there.
+  dialog_support::CallerState before = dialog_support::Capture();
+  ui::SetMessageTitle(3, 130, "");
+  EXPECT_EQ(ui::MessageBox("Working...", std::string(1, '\0')), 0);
+  EXPECT_NE(testing_support::Row(4).find("Working..."), std::string::npos);
+  ui::PushWindow(1, 1, 80, 25);
+  ui::SayAt(1, 20, "The caller's line");
+  ui::SayAt(36, 4, "XY");  // over the box
+  ui::SetMessageTitle(10, 130, kImportant);
+  headless::PushKey('n');
+  EXPECT_EQ(ui::MessageBox(kSaveMessage, kSaveButtons), 'N');
+  EXPECT_EQ(ui::OpenMessageBoxes(), 0);
+  EXPECT_EQ(ui::WindowDepth(), 1);
+  EXPECT_EQ(testing_support::Row(3), std::string(80, '.'));
+  EXPECT_EQ(testing_support::Row(4), std::string(35, '.') + "XY" + std::string(43, '.'));
+  EXPECT_EQ(testing_support::Row(5), std::string(80, '.'));
+  EXPECT_EQ(testing_support::Row(20).substr(0, 17), "The caller's line");
+  ui::PopWindow();
+  platform::SetCursorPos(4, 6);  // as the caller's writing left them
+  ui::SetColors(9, 15, 1, 3);
+  dialog_support::ExpectUnchanged(before);
+  // A box whose entry the caller took off itself is not looked for again.
+  ui::MessageBox("Working...", std::string(1, '\0'));
+  ui::PopWindow();
+  ui::PushWindow(1, 1, 80, 25);
+  EXPECT_EQ(ui::MessageBox("", ""), 0);
+  EXPECT_EQ(ui::WindowDepth(), 1);
+  ui::PopWindow();
+}
+
 TEST_F(MessageBoxTest, KeysOfABoxWithoutButtons) {
   struct Case {
     const char* name;

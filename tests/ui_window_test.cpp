@@ -259,3 +259,49 @@ TEST_F(WindowTest, FillWindowWithoutMemoryLeavesNoCells) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, AnEntryTakenOffFromUnderAnother) {
+  std::vector<platform::Cell> before = Screen();
+  EXPECT_EQ(ui::TopWindowEntry(), 0u);
+  ui::PushWindow(10, 5, 30, 10);
+  unsigned box = ui::TopWindowEntry();
+  EXPECT_NE(box, 0u);
+  ui::SetColors(14, 4, 0, 7);
+  ui::DrawBox(10, 5, 30, 10, 2, "");
+  std::vector<platform::Cell> with_box = Screen();
+  // The owner of the box's entry takes it off after another window was
+  // pushed and written on, once over the box.
+  ui::PushWindow(1, 1, 80, 25);
+  EXPECT_NE(ui::TopWindowEntry(), box);
+  ui::SayAt(12, 7, "over");
+  ui::SayAt(1, 20, "elsewhere");
+  std::vector<platform::Cell> expected = before;
+  const platform::Cell* cells = platform::TextBuffer();
+  for (int col = 12; col <= 15; ++col) expected[6 * 80 + col - 1] = cells[6 * 80 + col - 1];
+  for (int col = 1; col <= 9; ++col) expected[19 * 80 + col - 1] = cells[19 * 80 + col - 1];
+  ui::PopWindowEntry(box);
+  EXPECT_EQ(ui::WindowDepth(), 1);
+  EXPECT_TRUE(SameCells(Screen(), expected));
+  // The window pushed after it brings back its screen without the box.
+  ui::PopWindow();
+  EXPECT_EQ(ui::WindowDepth(), 0);
+  EXPECT_TRUE(SameCells(Screen(), before));
+  EXPECT_FALSE(SameCells(with_box, before));
+  // An entry no longer on the stack, and 0, are left alone.
+  errors::TrapErrors = false;
+  errors::ErrorCode = 0;
+  ui::PushWindow(1, 1, 80, 25);
+  ui::PopWindowEntry(box);
+  ui::PopWindowEntry(0);
+  EXPECT_EQ(ui::WindowDepth(), 1);
+  EXPECT_EQ(errors::ErrorCode, 0);
+  // The newest entry comes off as PopWindow takes it.
+  Scribble();
+  ui::PopWindowEntry(ui::TopWindowEntry());
+  EXPECT_EQ(ui::WindowDepth(), 0);
+  EXPECT_TRUE(SameCells(Screen(), before));
+}
+
+}  // namespace

@@ -51,7 +51,8 @@ std::string title;
 uint8_t top_setting = kCentreVertically;
 uint8_t frame_style = 1;
 uint8_t saved_shape[2] = {6, 7};
-int open_boxes = 0;
+// The window stack entries of the boxes left on the screen, oldest first.
+std::vector<unsigned> open_boxes;
 
 struct Button {
   int start;        // in the bar, from 1
@@ -86,7 +87,11 @@ void ReadCursorShape() {
 
 void RestoreCursorShape() { platform::SetCursorShape(saved_shape[0], saved_shape[1]); }
 
+// The columns a line takes. The characters 0 to 5 are colour codes, which
+// take none, only in a line that holds the character 0; in any other line
+// they are drawn like every other character and each takes its column.
 int DisplayLength(const std::string& line) {
+  if (line.find('\0') == std::string::npos) return static_cast<int>(line.size());
   return static_cast<int>(std::count_if(line.begin(), line.end(),
                                         [](char c) { return static_cast<uint8_t>(c) > 5; }));
 }
@@ -164,11 +169,22 @@ void SetStandard(uint8_t attr) {
   SetColors(fg, (attr >> 4) & 7, enh_fg, enh_bg & 7);
 }
 
+// Makes a colour pair the standard one with SetColors, which takes the
+// background modulo 8, and keeps the enhanced pair.
+void SetStandardPair(int fg, int bg) {
+  int std_fg, std_bg, enh_fg, enh_bg;
+  GetColors(std_fg, std_bg, enh_fg, enh_bg);
+  SetColors(fg, bg, enh_fg, enh_bg);
+}
+
 // A line with colour codes, one character at a time; codes take no column.
 void SayCoded(int col, int row, const std::string& line) {
   int pushed = 0;
   for (char c : line) {
     uint8_t attr = StandardAttr();
+    // The standard pair as GetColors gives it: the blink bit is the top bit
+    // of the background.
+    int fg = attr & 0x0F, bg = attr >> 4;
     switch (c) {
       case kPopLineColors:
         for (; pushed > 0; --pushed) PopColors();
@@ -178,12 +194,16 @@ void SayCoded(int col, int row, const std::string& line) {
         SetStandard(static_cast<uint8_t>(attr | 0x08));
         continue;
       case kNormal:
+        // The foreground modulo 8; the background, taken modulo 8, no
+        // longer blinks.
         PushColors(), ++pushed;
-        SetStandard(static_cast<uint8_t>(attr & ~0x08));
+        SetStandardPair(fg % 8, bg);
         continue;
       case kSelected:
+        // The selected-field attribute's halves as foreground and
+        // background; a background of 8 to 15 is taken modulo 8.
         PushColors(), ++pushed;
-        SetStandard(SelectedAttr());
+        SetStandardPair(SelectedAttr() & 0x0F, SelectedAttr() >> 4);
         continue;
       case kBlink:
         PushColors(), ++pushed;
@@ -359,7 +379,7 @@ void InitMessageBox() {
   title.clear();
   top_setting = kCentreVertically;
   frame_style = 1;
-  open_boxes = 0;
+  open_boxes.clear();
   StackMessageBoxes = false;
   MessageColorDisplay = platform::VideoMode() != 7;
   ReadCursorShape();
@@ -387,12 +407,14 @@ void SetButtonColors(int button_fg, int button_bg, int selected_fg, int selected
 
 const MessageColors& CurrentMessageColors() { return colors; }
 
-int OpenMessageBoxes() { return open_boxes; }
+int OpenMessageBoxes() { return static_cast<int>(open_boxes.size()); }
 
 uint8_t MessageBox(const std::string& message_text, const std::string& options) {
-  if (!StackMessageBoxes && open_boxes > 0) {
-    PopWindow();
-    --open_boxes;
+  // The box left open is taken off by its own window stack entry: a window
+  // the caller pushed since stays the caller's.
+  if (!StackMessageBoxes && !open_boxes.empty()) {
+    PopWindowEntry(open_boxes.back());
+    open_boxes.pop_back();
   }
 
   std::string message = errors::Cut(message_text);
@@ -433,7 +455,16 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
 
   PushColors();
   SetColors(colors.box_fg, colors.box_bg, 0, 0);
+  int depth = WindowDepth();
   PushWindow(left - 2, top, std::min(left + width + 3, platform::kColumns), std::min(bottom + 1, rows));
+  if (WindowDepth() == depth) {
+    // No memory for the cells under the box (reported, with trapping off):
+    // a box that could not be taken off again is not drawn at all.
+    PopColors();
+    RowFirst = row_first;
+    return 0;
+  }
+  unsigned window_entry = TopWindowEntry();
   DrawBox(left - 2, top, left + width + 1, bottom, frame_style, title);
   PushMouse();
   bool display_only = options.size() == 1 && (options[0] == kStayWithCursor || options[0] == kStayHidden);
@@ -480,7 +511,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
     if (options[0] == kStayWithCursor) RestoreCursorShape();
     PopColors();
     RowFirst = row_first;
-    ++open_boxes;
+    open_boxes.push_back(window_entry);
     PopMouse();
     return 0;
   }
@@ -505,7 +536,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
   RestoreCursorShape();
   platform::SetCursorPos(cursor_row, cursor_col);
   PopColors();
-  PopWindow();
+  PopWindowEntry(window_entry);
   PopMouse();
   RowFirst = row_first;
   return result;

@@ -19,7 +19,15 @@ uint8_t ShadowAttr = 8;
 namespace {
 
 platform::Cell* text_buffer = nullptr;
-std::forward_list<SavedRect> window_stack;  // newest first
+
+// A window stack entry and the number it was pushed with, so that an owner
+// can take off its own entry even when others were pushed after it.
+struct StackEntry {
+  SavedRect rect;
+  unsigned number;
+};
+std::forward_list<StackEntry> window_stack;  // newest first
+unsigned last_number = 0;
 
 // Frame characters: top-left, bottom edge, top edge, top-right, side,
 // bottom-left, bottom-right.
@@ -58,6 +66,15 @@ void CopyRow(int cell_index, char* saved, int count, bool to_screen) {
 }
 
 std::string Repeat(int count, uint8_t ch) { return errors::Replicate(count, ch); }
+
+// The two bytes a saved rectangle holds for a screen cell, or nullptr when
+// the cell is not in it.
+char* SavedCell(SavedRect& rect, int col, int row) {
+  if (col < rect.left || col > rect.right || row < rect.top || row > rect.bottom) return nullptr;
+  std::size_t width = static_cast<std::size_t>(rect.right - rect.left + 1);
+  std::size_t at = 2 * (static_cast<std::size_t>(row - rect.top) * width + static_cast<std::size_t>(col - rect.left));
+  return at + 1 < rect.cells.size() ? rect.cells.data() + at : nullptr;
+}
 
 // A box's writes keep to the screen: a run that starts left of column 1 or
 // reaches past column 80 is cut there instead of wrapping onto the rows
@@ -156,6 +173,7 @@ void PaintBox(int x1, int y1, int x2, int y2, uint8_t style, const std::string& 
 void InitWindows() {
   text_buffer = platform::TextBuffer();
   window_stack.clear();
+  last_number = 0;
   ClearBoxArea = true;
   ExplodeMode = 2;
   ExplodeDelay = 20;
@@ -223,7 +241,7 @@ void PushWindow(int left, int top, int right, int bottom) {
   // pop that belongs to this push does not take the caller's window; only a
   // rectangle whose cells found no memory (already reported) is not pushed.
   bool empty = entry.right < entry.left || entry.bottom < entry.top;
-  if (!entry.cells.empty() || empty) window_stack.push_front(std::move(entry));
+  if (!entry.cells.empty() || empty) window_stack.push_front(StackEntry{std::move(entry), ++last_number});
 }
 
 void PopWindow() {
@@ -231,13 +249,54 @@ void PopWindow() {
     errors::RaiseError(218, "Empty Window Stack [PopWindow]");
     return;
   }
-  SavedRect& top = window_stack.front();
+  SavedRect& top = window_stack.front().rect;
   top.keep_cells = false;
   RestoreWindow(top);
   window_stack.pop_front();
 }
 
 int WindowDepth() { return static_cast<int>(std::distance(window_stack.begin(), window_stack.end())); }
+
+unsigned TopWindowEntry() { return window_stack.empty() ? 0 : window_stack.front().number; }
+
+void PopWindowEntry(unsigned entry) {
+  if (entry == 0 || window_stack.empty()) return;
+  if (window_stack.front().number == entry) {
+    PopWindow();
+    return;
+  }
+  auto before = window_stack.begin();
+  while (std::next(before) != window_stack.end() && std::next(before)->number != entry) ++before;
+  auto gone = std::next(before);
+  if (gone == window_stack.end()) return;
+  // Entries pushed after this one saved the screen with whatever was drawn
+  // over its rectangle. What the oldest of them saved there is taken as
+  // that drawing; wherever a newer entry or the screen still shows it, the
+  // cell this entry saved comes back, and what was drawn over it since is
+  // left alone. Popping the newer entries then never brings it back.
+  SavedRect& rect = gone->rect;
+  SavedRect& oldest_after = before->rect;
+  platform::Cell* screen = Cells();
+  auto same = [](const char* a, const char* b) { return a[0] == b[0] && a[1] == b[1]; };
+  bool hidden = HidePointerForWrite();
+  for (int row = rect.top; row <= rect.bottom; ++row) {
+    for (int col = rect.left; col <= std::min<int>(rect.right, platform::kColumns); ++col) {
+      const char* under = SavedCell(rect, col, row);
+      int index = (row - 1) * platform::kColumns + (col - 1);
+      if (under == nullptr || index >= platform::kCells) continue;
+      char* on_screen = reinterpret_cast<char*>(screen + index);
+      const char* seen = SavedCell(oldest_after, col, row);
+      const char drawn[2] = {seen != nullptr ? seen[0] : on_screen[0], seen != nullptr ? seen[1] : on_screen[1]};
+      for (auto newer = window_stack.begin(); newer != gone; ++newer) {
+        char* saved = SavedCell(newer->rect, col, row);
+        if (saved != nullptr && same(saved, drawn)) std::memcpy(saved, under, 2);
+      }
+      if (same(on_screen, drawn)) std::memcpy(on_screen, under, 2);
+    }
+  }
+  ShowPointerAfterWrite(hidden);
+  window_stack.erase_after(before);
+}
 
 void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std::string& title) {
   std::string shown = title.substr(0, std::min(title.size(), kMaxTitle));

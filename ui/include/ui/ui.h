@@ -162,6 +162,14 @@ void RestoreWindow(SavedRect& rect);
 void PushWindow(int left, int top, int right, int bottom);
 void PopWindow();
 int WindowDepth();  // entries on the window stack
+// The newest entry of the window stack, for PopWindowEntry; 0 when the
+// stack is empty. Entries are numbered from 1 in the order pushed.
+unsigned TopWindowEntry();
+// Takes that entry off the stack wherever it lies: its cells come back
+// where nothing was drawn over them since, also in the entries pushed after
+// it, which stay on the stack. Does nothing when the entry is no longer on
+// the stack (0 included).
+void PopWindowEntry(unsigned entry);
 
 // Box settings.
 extern bool ClearBoxArea;       // clear the box area before the frame (on)
