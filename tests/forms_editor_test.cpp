@@ -379,7 +379,7 @@ TEST_F(Editor, Times) {
       {5, nullptr, "59:59", true, "59:59"},  {5, nullptr, "12:60", false, nullptr},
       {5, nullptr, "1 : 5", true, "10:05"},  {8, nullptr, "99:59:59", true, "99:59:59"},
       {8, nullptr, "23:60:00", false, nullptr}, {8, nullptr, "  :  :  ", true, "00:00:00"},
-      {5, "H", "  :  ", true, "00:00"},
+      {5, "H", "  :  ", true, "00:00"},       {5, nullptr, "7 :60", false, nullptr},
   };
   for (const Check& c : checks) {
     SCOPED_TRACE(c.text);
@@ -391,9 +391,8 @@ TEST_F(Editor, Times) {
     EXPECT_EQ(time.templ, c.width == 5 ? "99:99" : "99:99:99");
     std::string buffer = c.text;
     EXPECT_EQ(forms::ValidDateTime(time, forms::CurrentRules(), buffer), c.valid);
-    if (c.valid) {
-      EXPECT_EQ(buffer, c.canonical);
-    }
+    // A refused time is left as it was typed.
+    EXPECT_EQ(buffer, c.valid ? c.canonical : c.text);
   }
 }
 

@@ -198,4 +198,61 @@ TEST_F(Pictures, FunctionWithATrailingBlankIsEditedAndPainted) {
   for (std::size_t col = 27; col < 37; ++col) EXPECT_EQ(attrs[col], ui::StandardAttr()) << col + 1;
 }
 
+// The path check of the configuration form: a backslash at the end.
+void EndsInBackslash() {
+  std::string text = errors::RTrim(*forms::SGBuffer);
+  if (!text.empty() && text.back() != '\\') *forms::SGBuffer = text + '\\';
+}
+
+// A field left without an edit keeps its variable as it was, whatever its
+// width, template or layout would make of the text.
+TEST_F(Pictures, FieldPassedThroughKeepsItsVariable) {
+  struct Case {
+    const char* name;
+    uint8_t type;
+    uint8_t width;
+    uint8_t decimals;
+    const char* picture;  // nullptr: none
+    const char* initial;
+  } cases[] = {
+      {"text longer than the field", forms::kString, 3, 0, nullptr, "abcdef"},
+      {"text shorter than the field", forms::kString, 5, 0, nullptr, "ab"},
+      {"empty text", forms::kString, 5, 0, "@!", ""},
+      {"template literals", forms::kString, 5, 0, "99-99", ""},
+      {"text stored trimmed", forms::kString, 6, 1, nullptr, " ab"},
+      {"not one of the choices", forms::kString, 3, 0, "@M Yes;No", "Nah"},
+      {"password", forms::kPassword, 6, 0, nullptr, "ii"},
+      {"date with a blank year", forms::kDate, 0, 0, nullptr, "12/31/  "},
+      {"empty date", forms::kDate, 0, 0, nullptr, ""},
+      {"empty time", forms::kTime, 8, 0, nullptr, ""},
+      {"time with blanks", forms::kTime, 5, 0, nullptr, "1 : 5"},
+  };
+  const uint8_t ways_out[] = {keys::kEnter, keys::kEsc, keys::kTab};
+  for (const Case& c : cases) {
+    for (uint8_t key : ways_out) {
+      SCOPED_TRACE(std::string(c.name) + ", key " + std::to_string(key));
+      SetUp();
+      core::ShortString<10> text{};
+      text = c.initial;
+      forms::SayGet(10, 5, "", text, c.type, c.width, c.decimals);
+      if (c.picture != nullptr) forms::PICTURE(c.picture);
+      headless::PushExtendedKey(keys::kRight);  // moving does not edit
+      headless::PushKey(key);
+      Read();
+      EXPECT_EQ(text.Str(), c.initial);
+    }
+  }
+
+  // What a validation routine makes of the text is stored all the same.
+  SetUp();
+  core::ShortString<45> path{};
+  path = "C:\\BBS";
+  forms::SayGet(28, 12, "", path, forms::kString, 45, 0);
+  forms::PICTURE("@!");
+  forms::SetValid(EndsInBackslash);
+  headless::PushKey(keys::kEnter);
+  Read();
+  EXPECT_EQ(path.Str(), "C:\\BBS\\" + std::string(38, ' '));
+}
+
 }  // namespace

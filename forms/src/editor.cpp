@@ -433,17 +433,20 @@ bool ValidDate(const GetEntry& get, const EditRules& rules, std::string& buffer)
   return true;
 }
 
-// Blanks count as zeros, so a blank time is midnight.
+// Blanks count as zeros, so a blank time is midnight; a refused time keeps
+// its text as it was.
 bool ValidTime(const GetEntry& get, std::string& buffer) {
-  for (std::size_t i = 0; i < buffer.size(); ++i)
-    if (buffer[i] == ' ') buffer[i] = '0';
+  std::string time = buffer;
+  std::replace(time.begin(), time.end(), ' ', '0');
   auto pair_ok = [&](int at) {
-    std::string pair = Part(buffer, at, 2);
+    std::string pair = Part(time, at, 2);
     return AllDigits(pair) && pair <= "59";
   };
-  auto digits = [&](int at) { return AllDigits(Part(buffer, at, 2)); };
-  if (get.width == 5) return pair_ok(3) && (get.decimals != 0 ? digits(0) : pair_ok(0));
-  return digits(0) && pair_ok(3) && pair_ok(6);
+  auto digits = [&](int at) { return AllDigits(Part(time, at, 2)); };
+  bool valid = get.width == 5 ? pair_ok(3) && (get.decimals != 0 ? digits(0) : pair_ok(0))
+                              : digits(0) && pair_ok(3) && pair_ok(6);
+  if (valid) buffer = time;
+  return valid;
 }
 
 // A date's text as one number year, month, day; -1 when it is none.

@@ -356,8 +356,13 @@ bool PassesChecks(Reading& reading, GetEntry& get, EditState& state, const EditR
   }
   if (ok && get.required && IsBlankField(get, state.buffer)) ok = false;
   if (ok && (get.type == kDate || get.type == kTime)) {
-    ok = ValidDateTime(get, rules, state.buffer);
-    if (ok) ShowBuffer(get, state);
+    // Checked as it is, but a date or time nobody edited keeps its layout.
+    std::string checked = state.buffer;
+    ok = ValidDateTime(get, rules, checked);
+    if (ok && !ShowsVariable(get, rules, state.buffer)) {
+      state.buffer = checked;
+      ShowBuffer(get, state);
+    }
   }
   if (!ok) {
     Bell();
@@ -437,13 +442,13 @@ int EditField(Reading& reading, int number) {
 
   // A field that still shows its variable's own text leaves the variable
   // alone: a number too wide for the field shows as stars, a real only to
-  // its decimals, and either would come back as another value. Text
-  // variables take the buffer with the field's full width. A number the
+  // its decimals, and either would come back as another value; a text
+  // would come back cut or padded to the width, with the template's
+  // literals in it or without its blanks. A number the
   // variable cannot hold (left by Esc or Ctrl-Q, which skip the checks)
   // leaves it as it was too: cut down to the type it would be a value
   // nobody typed.
-  if ((get.variable.short_string || !ShowsVariable(get, rules, state.buffer)) &&
-      FitsItsType(get, rules, state.buffer))
+  if (!ShowsVariable(get, rules, state.buffer) && FitsItsType(get, rules, state.buffer))
     StoreBuffer(get, rules, state.buffer);
   PaintActive(get, false);
 
