@@ -214,10 +214,10 @@ bool StartsWith(Dialogue& d, int row, uint8_t key) {
 }
 
 // The next row after the bar whose text starts with the key, over the end
-// to the top; the bar stays when none does, except that from the last row
-// it stays on the first. From the last row the first row is the next one
-// and is tested as well. The search always runs to its end: keys typed
-// ahead wait their turn.
+// to the top. From the last row the first row is the next one and is
+// tested like the others. When no row matches the bar stays, except that
+// from the last row it ends on the first. The search always runs to its
+// end: keys typed ahead wait their turn.
 void LetterSearch(Dialogue& d, uint8_t key) {
   if (d.current == d.last) {
     Home(d);

@@ -283,7 +283,7 @@ void PopWindowEntry(unsigned entry) {
     for (int col = rect.left; col <= std::min<int>(rect.right, platform::kColumns); ++col) {
       const char* under = SavedCell(rect, col, row);
       int index = (row - 1) * platform::kColumns + (col - 1);
-      if (under == nullptr || index >= platform::kCells) continue;
+      if (under == nullptr || index < 0 || index >= platform::kCells) continue;
       char* on_screen = reinterpret_cast<char*>(screen + index);
       const char* seen = SavedCell(oldest_after, col, row);
       const char drawn[2] = {seen != nullptr ? seen[0] : on_screen[0], seen != nullptr ? seen[1] : on_screen[1]};
