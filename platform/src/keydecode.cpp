@@ -462,7 +462,9 @@ std::size_t Swallow(KeyDecoder& d, std::string_view s) {
   // the byte 0x9C), so the characters are followed. A control key (a byte
   // below 32, or DEL) breaks the string off and counts on its own, and so
   // does Esc with anything but "\": a key's sequence after a string whose
-  // end was lost is decoded as that key.
+  // end was lost is decoded as that key. An Esc at the end of a read waits
+  // for the next byte however long (up to kSwallowGapMs): it is the start
+  // of ST, not the Esc key.
   for (std::size_t i = 0; i < s.size(); ++i) {
     auto b = static_cast<uint8_t>(s[i]);
     if (d.string_utf8 > 0) {

@@ -66,8 +66,8 @@ struct KeyDecoder {
 // kKeyHoldMs or longer is then settled (a lone Esc becomes the Esc key).
 // Sequences that are no key (strings, unknown or overlong control sequences)
 // are swallowed whole, across reads and waits, and none of their bytes comes
-// out; the decoder keeps at most kLongestSequence bytes between calls, and
-// copies no more than twice that of a call's bytes.
+// out. However many bytes a call brings, the decoder keeps at most
+// kLongestSequence of them afterwards and copies at most that many at once.
 void DecodeInput(KeyDecoder& decoder, std::string_view bytes, uint64_t now_ms,
                  std::vector<DecodedInput>& out);
 
