@@ -351,7 +351,7 @@ bool Failed() { return errors::ErrorCode != 0; }
 
 constexpr const char* kSettingNames[6] = {"PROGPATH", "ULOGPATH", "OFFLINEDRV",
                                           "REQDFILE", "REQDNAME", "REQPATH"};
-constexpr int kProgPath = 0, kULogPath = 1, kOfflineDrv = 2, kReqDFile = 3, kReqDName = 4, kReqPath = 5;
+constexpr int kProgPath = 0, kULogPath = 1, kOfflineDrv = 2, kReqDFile = 3, kReqDName = 4;  // 5 REQPATH
 
 // The setting of a name in any case; -1 for none.
 int SettingIndex(const std::string& name) {
