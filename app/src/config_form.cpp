@@ -4,10 +4,10 @@
 
 #include "app/app.h"
 #include "errors/errors.h"
-#include "rules.h"
 #include "forms/forms.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "rules.h"
 #include "table/table.h"
 #include "ui/ui.h"
 
