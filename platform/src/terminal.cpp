@@ -1,14 +1,18 @@
 // The real terminal backend: start-up on a tty that curses can drive, the
 // raw keyboard and the mouse reports read from standard input and decoded
 // by the key decoder, the termination and crash signals, and the one
-// shutdown that every way out goes through. Curses is only the cell
-// blitter; it never reads the input, so the bytes waiting are always the
-// terminal's own and can be polled for.
+// shutdown that every way out goes through, and the pacing of pictures to
+// what the line can carry. Curses only starts and ends the terminal; the
+// screen's output is our own (terminal_screen.cpp), and curses never reads
+// the input, so the bytes waiting are always the terminal's own and can be
+// polled for.
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -74,11 +78,13 @@ std::size_t crash_shape_reset_length = 0;
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-uint64_t NowMs() {
+uint64_t NowUs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
+
+uint64_t NowMs() { return NowUs() / 1000u; }
 
 [[noreturn]] void Refuse(const std::string& message) {
   std::fprintf(stderr, "rqcfg: %s\n", message.c_str());
@@ -184,6 +190,99 @@ void SetRawModes() {
   def_prog_mode();
 }
 
+// ---- Output pacing ------------------------------------------------------------------
+// A pseudo-terminal tells the writer nothing about output its reader has not
+// taken yet, and a drain returns at once; what tells how long a picture takes
+// to reach the screen is the line's output speed, which a serial line, a
+// terminal server or a relay sets. Below full speed, pictures go out only
+// while the line is free: one that comes while it is still busy with earlier
+// ones waits, and is replaced by any that comes after it, so that the
+// latest picture is the one sent when the line is free.
+
+// The line's speed in bits a second; 0: full speed (no pacing).
+long line_bits_per_second = 0;
+uint64_t line_free_at_us = 0;  // when the bytes sent so far have left, as far as the speed tells
+bool picture_due = false;      // a picture was held back
+
+long BaudOf(speed_t speed) {
+  struct Speed {
+    speed_t code;
+    long baud;
+  };
+  static constexpr Speed kSpeeds[] = {
+      {B50, 50},         {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+      {B200, 200},       {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+      {B2400, 2400},     {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+      {B57600, 57600},   {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B500000, 500000},
+      {B576000, 576000}, {B921600, 921600}, {B1000000, 1000000},
+  };
+  for (const Speed& s : kSpeeds)
+    if (s.code == speed) return s.baud;
+  return 0;  // B0 (hung up) or faster than any of these: not paced
+}
+
+// A pseudo-terminal's slave (Unix 98 or the old BSD kind).
+bool IsPseudoTerminal(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  unsigned m = major(st.st_rdev);
+  return (m >= 136 && m <= 143) || m == 3;
+}
+
+// The line's output speed as it is set now. 38 400 baud on a pseudo-terminal
+// is the speed that nobody set (a terminal window, ssh): full speed.
+void ReadLineSpeed() {
+  termios modes{};
+  line_bits_per_second = 0;
+  if (tcgetattr(STDOUT_FILENO, &modes) != 0) return;
+  long baud = BaudOf(cfgetospeed(&modes));
+  if (baud == 38400 && IsPseudoTerminal(STDOUT_FILENO)) baud = 0;
+  line_bits_per_second = baud;
+}
+
+bool LineBusy(uint64_t now) { return line_bits_per_second > 0 && now + 500 < line_free_at_us; }
+
+// Bytes just written: ten bits each (a start bit, eight, a stop bit).
+void Sent(std::size_t bytes) {
+  if (bytes == 0 || line_bits_per_second <= 0) return;
+  uint64_t now = NowUs();
+  uint64_t from = std::max(now, line_free_at_us);
+  line_free_at_us = from + static_cast<uint64_t>(bytes) * 10u * 1000000u / static_cast<uint64_t>(line_bits_per_second);
+}
+
+// Input the program has not read yet: the picture it would bring replaces
+// any drawn before it.
+bool InputWaiting() {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  return poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
+}
+
+void SendPicture() {
+  picture_due = false;
+  Sent(ScreenShow());
+}
+
+// Sends the picture, or holds it back while input waits or the line is busy.
+void OfferPicture() {
+  ReadLineSpeed();
+  if (InputWaiting() || LineBusy(NowUs())) {
+    picture_due = true;
+    return;
+  }
+  SendPicture();
+}
+
+// A held-back picture that may go now: the line free, no input waiting.
+void SendDuePicture() {
+  if (picture_due && !LineBusy(NowUs()) && !InputWaiting()) SendPicture();
+}
+
+// Microseconds until the line is free; 0 when it is.
+uint64_t LineBusyFor() {
+  uint64_t now = NowUs();
+  return LineBusy(now) ? line_free_at_us - now : 0;
+}
+
 // ---- Input ------------------------------------------------------------------------
 
 void HangUp() {
@@ -239,7 +338,8 @@ void Resume() {
   WriteTerminal(bytes);
   ScreenResumed();
   FollowResize();
-  ScreenShow();
+  ReadLineSpeed();
+  SendPicture();
 }
 
 // Reads what the terminal has sent; settles held bytes when there is
@@ -282,11 +382,18 @@ void Pump(int timeout_ms) {
       return;
     }
     if (Deliver()) return;
+    // A real wait: the picture held back for the line goes out once it is
+    // free (the cell array is whole here, as the wait's caller showed it).
+    if (timeout_ms > 0) SendDuePicture();
     uint64_t now = NowMs();
     if (now >= deadline) return;
     int wait = static_cast<int>(deadline - now);
     int hold = DecodeHoldLeft(decoder, now);
     if (hold >= 0 && hold < wait) wait = hold > 0 ? hold : 1;
+    if (picture_due && timeout_ms > 0) {
+      int free_in = static_cast<int>((LineBusyFor() + 999) / 1000);
+      if (free_in < wait) wait = free_in > 0 ? free_in : 1;
+    }
     // The wait itself: input, a signal or the time, whichever comes first.
     pollfd in{STDIN_FILENO, POLLIN, 0};
     if (poll(&in, 1, wait) < 0 && errno != EINTR) {
@@ -300,7 +407,24 @@ void Show() {
   if (state != State::kOn || terminal_gone) return;
   if (resumed) Resume();
   if (resized) FollowResize();
-  ScreenShow();
+  OfferPicture();
+}
+
+// A pause: a picture held back for the line goes out once the line is free.
+void Pause(unsigned milliseconds) {
+  uint64_t end = NowUs() + uint64_t{milliseconds} * 1000u;
+  while (state == State::kOn && !terminal_gone && picture_due && pending_signal == 0) {
+    uint64_t now = NowUs();
+    if (now >= end) return;
+    uint64_t busy = LineBusyFor();
+    if (busy == 0) {
+      if (!InputWaiting()) SendPicture();
+      break;
+    }
+    HostDelay(static_cast<unsigned>((std::min(busy, end - now) + 999) / 1000));
+  }
+  uint64_t now = NowUs();
+  if (now < end && pending_signal == 0) HostDelay(static_cast<unsigned>((end - now + 999) / 1000));
 }
 
 int MouseResetEntry() { return mouse_capable ? 3 : 0; }
@@ -320,6 +444,7 @@ void Shutdown() {
   mouse_on = false;
   if (ScreenShapeChanged()) restore += ScreenShapeReset();
   if (meta_escape) restore += kMetaEscapeRestore;
+  AppendTerminfo(restore, "cnorm");  // the cursor visible
   std::string picture = ScreenFinalPicture(ended_by_signal);
   if (!terminal_gone) WriteTerminal(restore);
   endwin();
@@ -340,7 +465,7 @@ const Backend kTerminalBackend = {
     .mouse_reset = MouseResetEntry,
     .mouse_reporting = MouseReporting,
     .ticks = HostTicks,
-    .delay = HostDelay,
+    .delay = Pause,
     .today = HostToday,
     .largest_free_block = HostLargestFreeBlock,
     .country_code = HostCountryCode,

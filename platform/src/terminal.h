@@ -3,6 +3,7 @@
 // in terminal_screen.cpp. Private to the platform layer.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform::detail {
@@ -12,6 +13,11 @@ namespace platform::detail {
 std::string TerminalTypeProblem(const char* term);
 // Whether the running terminal has a string capability.
 bool HasTerminfo(const char* capability);
+// A boolean capability (false when absent), a numeric one (-1 when absent),
+// and a string one without parameters as it is sent (empty when absent).
+bool TerminfoFlag(const char* capability);
+int TerminfoNumber(const char* capability);
+std::string Terminfo(const char* capability);
 
 // Terminal output built with the terminfo strings of the running terminal,
 // appended to a string instead of being written (usable before the screen
@@ -23,11 +29,13 @@ void AppendTerminfo(std::string& out, const char* capability, int p1, int p2);
 // Writes all of the bytes to the terminal; false when it is gone.
 bool WriteTerminal(const std::string& bytes);
 
-// Sets up colours and glyphs once the curses screen exists.
+// Sets up colours, glyphs and the terminal's capabilities once the curses
+// screen exists, and clears the screen.
 void ScreenStart(bool utf8);
 // Brings the terminal up to date with the cell array, the cursor position and
-// the cursor shape: only the cells that changed since the last time.
-void ScreenShow();
+// the cursor shape: only what differs from what the terminal shows, in the
+// fewest bytes its capabilities allow. Returns the number of bytes written.
+std::size_t ScreenShow();
 // After a change of the terminal's size: everything is drawn afresh.
 void ScreenResized();
 // After the program was suspended: curses told that the terminal's cursor

@@ -1,15 +1,27 @@
-// Drawing the 80x25 cell array on the terminal through curses, which sends
-// only what changed; the cursor and its shape; the notice on a terminal that
-// is too small; and the last picture left on the normal screen at the end.
+// Drawing the 80x25 cell array on the terminal with output of our own over
+// the terminal's terminfo capabilities. What the terminal shows is kept
+// (cells, cursor, attributes in force); each update compares the cell array
+// with it and sends only what differs, choosing for each stretch of cells the
+// shortest of what the terminal offers: the glyphs themselves, a repeat of
+// one glyph, an erase of blanks, a cursor move absolute or relative, one
+// combined colour sequence, and the terminal's scrolling region when a block
+// of rows has moved. Also the cursor and its shape, the notice on a terminal
+// that is too small, and the last picture left on the normal screen at the
+// end. Curses started the terminal; it draws nothing here.
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cp437.h"
 #include "platform/platform.h"
@@ -31,53 +43,59 @@ bool utf8_glyphs = true;
 wchar_t locale_glyph[256];
 chtype acs_glyph[256];
 
-Cell shown[kCells];
-bool shown_valid = false;
-bool notice_shown = false;
+// ---- Looks and glyphs -----------------------------------------------------------
 
-enum class Shape { kUnknown, kHidden, kUnderline, kBlock };
-Shape shape_sent = Shape::kUnknown;  // what the terminal was last told
-volatile std::sig_atomic_t shape_changed = 0;  // the terminal's own shape was replaced
+// How a cell looks on the terminal: its colours (-1: the terminal's own) and
+// attributes.
+constexpr uint8_t kBold = 1, kBlink = 2, kReverse = 4;
+struct Look {
+  int8_t fg = -1;
+  int8_t bg = -1;
+  uint8_t flags = 0;
+  bool operator==(const Look&) const = default;
+};
+Look looks[256];  // of each text attribute
 
-bool TooSmall() { return LINES < kRows || COLS < kColumns; }
+// The bytes of each character byte's glyph, and whether they are meant for
+// the alternate (line-drawing) character set.
+struct Glyph {
+  std::string bytes;
+  bool acs = false;
+};
+Glyph glyphs[256];
 
-// The colour pair and extra attributes of a text attribute. Sixteen colours:
-// one pair for each of the 128 combinations. Eight colours (64 pairs): the
-// bright foregrounds come from bold, and light grey on black is pair 0.
-void PairOf(uint8_t attr, short& pair, attr_t& extra) {
+bool Blank(uint8_t ch) { return ch == ' ' || ch == 0; }
+
+// The look of a text attribute. Sixteen colours: the colours themselves.
+// Eight colours: the bright foregrounds come from bold, and light grey on
+// black is the terminal's own colours. No colours: bright foregrounds are
+// bold, and the light backgrounds (green, cyan, brown, light grey) are
+// reverse video, so that a bar or a selected button on one of them stands
+// out from rows on a dark one.
+Look LookOf(uint8_t attr) {
   int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  extra = (attr & 0x80) ? A_BLINK : A_NORMAL;
+  Look look;
+  if (attr & 0x80) look.flags |= kBlink;
   switch (depth) {
     case ColourDepth::kSixteen:
-      pair = static_cast<short>(1 + fg + 16 * bg);
+      look.fg = static_cast<int8_t>(kCursesColour[fg & 7] + (fg & 8));
+      look.bg = static_cast<int8_t>(kCursesColour[bg]);
       break;
     case ColourDepth::kEight:
-      pair = static_cast<short>(bg * 8 + ((fg & 7) ^ 7));
-      if (fg & 8) extra |= A_BOLD;
+      if (bg != 0 || (fg & 7) != 7) {
+        look.fg = static_cast<int8_t>(kCursesColour[fg & 7]);
+        look.bg = static_cast<int8_t>(kCursesColour[bg]);
+      }
+      if (fg & 8) look.flags |= kBold;
       break;
     case ColourDepth::kNone: {
-      // No colours: bright foregrounds are bold, and the light backgrounds
-      // (green, cyan, brown, light grey) are reverse video, so that a bar or
-      // a selected button on one of them stands out from rows on a dark one.
       constexpr bool kLight[8] = {false, false, true, true, false, false, true, true};
-      pair = 0;
-      if (fg & 8) extra |= A_BOLD;
-      if (kLight[bg]) extra |= A_REVERSE;
+      if (fg & 8) look.flags |= kBold;
+      if (kLight[bg]) look.flags |= kReverse;
       break;
     }
   }
-}
-
-void InitPairs() {
-  for (int bg = 0; bg < 8; ++bg)
-    for (int fg = 0; fg < 16; ++fg) {
-      short pair = 0;
-      attr_t extra = 0;
-      PairOf(static_cast<uint8_t>(fg + 16 * bg), pair, extra);
-      short curses_fg = kCursesColour[fg & 7];
-      if (depth == ColourDepth::kSixteen && (fg & 8)) curses_fg = static_cast<short>(curses_fg + 8);
-      if (pair != 0) init_pair(pair, curses_fg, kCursesColour[bg]);
-    }
+  return look;
 }
 
 // The curses line-drawing stand-in of a glyph, 0 when there is none. Double
@@ -120,7 +138,7 @@ bool LocaleHas(wchar_t wc) {
   return std::wcrtomb(bytes, wc, &state) != static_cast<std::size_t>(-1);
 }
 
-void PrepareGlyphs() {
+void PrepareLocaleGlyphs() {
   for (int ch = 0; ch < 256; ++ch) {
     auto c = static_cast<uint8_t>(ch);
     wchar_t wc = static_cast<wchar_t>(Cp437ToUnicode(c));
@@ -133,33 +151,735 @@ void PrepareGlyphs() {
   }
 }
 
-void DrawCell(int index, Cell cell) {
-  short pair = 0;
-  attr_t extra = 0;
-  PairOf(cell.attr, pair, extra);
-  int row = index / kColumns, col = index % kColumns;
-  if (!utf8_glyphs && acs_glyph[cell.ch] != 0) {
-    mvwaddch(stdscr, row, col, acs_glyph[cell.ch] | extra | static_cast<chtype>(COLOR_PAIR(pair)));
-    return;
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-  wchar_t text[2] = {utf8_glyphs ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch)) : locale_glyph[cell.ch], 0};
-  cchar_t cc;
-  setcchar(&cc, text, extra, pair, nullptr);
-  mvwadd_wch(stdscr, row, col, &cc);  // ERR at the bottom-right corner, drawn all the same
 }
 
-void ShowNotice() {
-  char text[96];
-  std::snprintf(text, sizeof text, "This screen needs a terminal of %dx%d; this one is %dx%d.", kColumns,
-                kRows, COLS, LINES);
-  int len = static_cast<int>(std::strlen(text));
-  werase(stdscr);
-  mvwaddnstr(stdscr, LINES / 2, len < COLS ? (COLS - len) / 2 : 0, text, COLS);
-  curs_set(0);
-  shape_sent = Shape::kHidden;
-  wnoutrefresh(stdscr);
-  doupdate();
+void AppendLocaleGlyph(std::string& out, uint8_t ch) {
+  wchar_t wc = utf8_glyphs ? static_cast<wchar_t>(Cp437ToUnicode(ch)) : locale_glyph[ch];
+  if (wc == 0) wc = static_cast<wchar_t>(Cp437ToAscii(ch));
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  std::size_t n = std::wcrtomb(bytes, wc, &state);
+  if (n == static_cast<std::size_t>(-1))
+    out += Cp437ToAscii(ch);
+  else
+    out.append(bytes, n);
 }
+
+void PrepareGlyphs() {
+  for (int ch = 0; ch < 256; ++ch) {
+    auto c = static_cast<uint8_t>(ch);
+    Glyph& g = glyphs[ch];
+    g.bytes.clear();
+    g.acs = false;
+    if (utf8_glyphs) {
+      AppendUtf8(g.bytes, Cp437ToUnicode(c));
+    } else if (acs_glyph[ch] != 0) {
+      g.acs = (acs_glyph[ch] & A_ALTCHARSET) != 0;
+      g.bytes = static_cast<char>(acs_glyph[ch] & A_CHARTEXT);
+    } else {
+      AppendLocaleGlyph(g.bytes, c);
+    }
+  }
+}
+
+// ---- What the terminal can do ------------------------------------------------------
+
+// The parameters of a string made only of Select Graphic Rendition sequences
+// (CSI ... m), joined with ';' (an empty list is 0); false when it holds
+// anything else.
+bool SgrParameters(const std::string& s, std::string& params) {
+  params.clear();
+  if (s.empty()) return false;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s.compare(i, 2, "\x1b[") != 0) return false;
+    std::size_t j = i + 2;
+    while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
+    if (j >= s.size() || s[j] != 'm') return false;
+    std::string p = s.substr(i + 2, j - i - 2);
+    if (!params.empty()) params += ';';
+    params += p.empty() ? "0" : p;
+    i = j + 1;
+  }
+  return true;
+}
+
+// A parameterized capability's expansions, made the first time each is asked for.
+struct Expansions {
+  const char* name = nullptr;
+  bool present = false;
+  std::vector<std::string> values;
+  std::vector<bool> made;
+};
+
+void Prepare(Expansions& e, const char* name, std::size_t count) {
+  e.name = name;
+  e.present = HasTerminfo(name);
+  e.values.assign(count, std::string());
+  e.made.assign(count, false);
+}
+
+std::string Expand(Expansions& e, std::size_t index, int p1, int p2 = INT_MIN) {
+  auto make = [&e, p1, p2](std::string& out) {
+    if (p2 == INT_MIN)
+      AppendTerminfo(out, e.name, p1);
+    else
+      AppendTerminfo(out, e.name, p1, p2);
+  };
+  if (index >= e.values.size()) {  // outside the prepared range: made each time
+    std::string once;
+    make(once);
+    return once;
+  }
+  if (!e.made[index]) {
+    make(e.values[index]);
+    e.made[index] = true;
+  }
+  return e.values[index];
+}
+
+struct Capabilities {
+  std::string cr, home, cuf1, cub1, cuu1, cud1, el, clear, civis, cnorm, sgr0, op, bold, blink, rev, smacs,
+      rmacs, smir, rmir, ich1, ind, ri;
+  Expansions cup, hpa, vpa, cuf, cub, cuu, cud, ech, indn, rin, ich;
+  bool csr = false;
+  bool am = false, xenl = false, bce = false, msgr = false;
+  bool cud1_to_column_0 = false;  // a line feed that the line's output turns into a new line
+  // rep: the bytes after a glyph that repeat it n - 1 times more; for a
+  // glyph outside ASCII too (rep_wide) unless the terminal repeats only those.
+  bool rep = false, rep_wide = false;
+  Expansions rep_tail;
+  // The attribute and colour strings as sequences of their own, or merged
+  // into one Select Graphic Rendition sequence when every one of them is one.
+  bool merged = false;
+  std::string reset_sgr;  // sgr0 without what it does to the character sets
+  std::string bold_p, blink_p, rev_p, op_p;
+  std::string fg[16], bg[8], fg_p[16], bg_p[8];
+} caps;
+
+int term_rows = kRows, term_cols = kColumns;
+
+void PrepareCapabilities() {
+  Capabilities& c = caps;
+  c.cr = Terminfo("cr");
+  c.home = Terminfo("home");
+  c.cuf1 = Terminfo("cuf1");
+  c.cub1 = Terminfo("cub1");
+  c.cuu1 = Terminfo("cuu1");
+  c.cud1 = Terminfo("cud1");
+  c.el = Terminfo("el");
+  c.clear = Terminfo("clear");
+  c.civis = Terminfo("civis");
+  c.cnorm = Terminfo("cnorm");
+  c.sgr0 = Terminfo("sgr0");
+  c.op = Terminfo("op");
+  c.bold = Terminfo("bold");
+  c.blink = Terminfo("blink");
+  c.rev = Terminfo("rev");
+  c.smacs = Terminfo("smacs");
+  c.rmacs = Terminfo("rmacs");
+  c.smir = Terminfo("smir");
+  c.rmir = Terminfo("rmir");
+  c.ich1 = Terminfo("ich1");
+  c.ind = Terminfo("ind");
+  c.ri = Terminfo("ri");
+  Prepare(c.cup, "cup", kCells);
+  Prepare(c.hpa, "hpa", kColumns);
+  Prepare(c.vpa, "vpa", kRows);
+  Prepare(c.cuf, "cuf", kColumns + 1);
+  Prepare(c.cub, "cub", kColumns + 1);
+  Prepare(c.cuu, "cuu", kRows + 1);
+  Prepare(c.cud, "cud", kRows + 1);
+  Prepare(c.ech, "ech", kColumns + 1);
+  Prepare(c.indn, "indn", kRows + 1);
+  Prepare(c.rin, "rin", kRows + 1);
+  Prepare(c.ich, "ich", 2);
+  c.csr = HasTerminfo("csr");
+  c.am = TerminfoFlag("am");
+  c.xenl = TerminfoFlag("xenl");
+  // tmux and screen repeat an ASCII character only, and erase with their
+  // own background, whatever TERM says (it is often set to an xterm's inside
+  // them).
+  bool multiplexer = std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr;
+  c.bce = TerminfoFlag("bce") && !multiplexer;
+  c.msgr = TerminfoFlag("msgr");
+  termios modes{};
+  c.cud1_to_column_0 = c.cud1 == "\n" && tcgetattr(STDOUT_FILENO, &modes) == 0 &&
+                       (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+
+  // The repeat: its %c carries one byte, so it is used as the glyph itself
+  // followed by what rep adds after it, which must not depend on the glyph.
+  c.rep = false;
+  if (HasTerminfo("rep")) {
+    std::string a, b;
+    AppendTerminfo(a, "rep", 'A', 5);
+    AppendTerminfo(b, "rep", 'B', 5);
+    c.rep = a.size() > 1 && a[0] == 'A' && b.size() > 1 && b[0] == 'B' && a.compare(1, std::string::npos, b, 1) == 0;
+    Prepare(c.rep_tail, "rep", kColumns + 1);
+  }
+  c.rep_wide = c.rep && !multiplexer;
+
+  // Colours: the terminal's ANSI numbers (setaf), or its own (setf, which
+  // counts blue first as DOS does).
+  bool ansi = HasTerminfo("setaf") && HasTerminfo("setab");
+  for (int n = 0; n < 16; ++n) {
+    c.fg[n].clear();
+    int own = kCursesColour[n & 7] + (n & 8);  // the permutation is its own inverse
+    if (ansi)
+      AppendTerminfo(c.fg[n], "setaf", n);
+    else
+      AppendTerminfo(c.fg[n], "setf", own);
+  }
+  for (int n = 0; n < 8; ++n) {
+    c.bg[n].clear();
+    if (ansi)
+      AppendTerminfo(c.bg[n], "setab", n);
+    else
+      AppendTerminfo(c.bg[n], "setb", kCursesColour[n]);
+  }
+
+  // One sequence for all: sgr0's own Select Graphic Rendition (what it does to
+  // the character sets aside: the alternate set is switched off by its own
+  // string here), and every attribute and colour string one as well.
+  std::string reset = c.sgr0;
+  for (const std::string& charset : {std::string("\x1b(B"), std::string("\x0f")}) {
+    std::size_t at = reset.find(charset);
+    if (at != std::string::npos) reset.erase(at, charset.size());
+  }
+  std::string params;
+  bool merged = SgrParameters(reset, params) && params == "0";
+  c.reset_sgr = reset;
+  auto one = [&merged](const std::string& s, std::string& p) {
+    if (s.empty()) return;
+    if (!SgrParameters(s, p)) merged = false;
+  };
+  one(c.bold, c.bold_p);
+  one(c.blink, c.blink_p);
+  one(c.rev, c.rev_p);
+  one(c.op, c.op_p);
+  if (depth != ColourDepth::kNone) {
+    for (int n = 0; n < (depth == ColourDepth::kSixteen ? 16 : 8); ++n) one(c.fg[n], c.fg_p[n]);
+    for (int n = 0; n < 8; ++n) one(c.bg[n], c.bg_p[n]);
+  }
+  c.merged = merged;
+}
+
+// ---- What the terminal shows ---------------------------------------------------------
+
+struct Shown {
+  Cell cells[kCells];
+  bool known[kCells];
+  int row = 0, col = 0;
+  bool at_known = false;  // where the cursor stands
+  // Written in the last column of row with the wrap still to come (am with
+  // xenl): a glyph goes to the start of the next row, a carriage return to
+  // the start of this one.
+  bool wrap_pending = false;
+  Look look;
+  bool look_known = false;
+  bool acs = false;  // the alternate character set is on
+};
+Shown shown;
+bool shown_valid = false;  // false: the next update clears the screen first
+bool notice_shown = false;
+
+enum class Shape { kUnknown, kHidden, kUnderline, kBlock };
+Shape shape_sent = Shape::kUnknown;  // what the terminal was last told
+int visible_sent = -1;               // the cursor shown (1), hidden (0), or not known (-1)
+volatile std::sig_atomic_t shape_changed = 0;  // the terminal's own shape was replaced
+
+bool TooSmall() { return LINES < kRows || COLS < kColumns; }
+
+// A cleared screen: blanks in the terminal's own colours, the cursor home,
+// attributes off.
+void Cleared(Shown& s) {
+  Look plain;
+  bool seven_plain = LookOf(7) == plain;
+  for (int i = 0; i < kCells; ++i) {
+    s.cells[i] = Cell{' ', 7};
+    s.known[i] = seven_plain;
+  }
+  s.row = s.col = 0;
+  s.at_known = true;
+  s.wrap_pending = false;
+  s.look = plain;
+  s.look_known = true;
+  s.acs = false;
+}
+
+// Whether a run of blanks in this look may be made by erasing: the erase
+// fills with the colours in force where the terminal has bce, else with its
+// own, and never with reverse video.
+bool Erasable(const Look& look) { return (look.flags & kReverse) == 0 && (look.bg == -1 || caps.bce); }
+
+// ---- Output, simulated on a copy of what the terminal shows ---------------------------
+
+struct Paint {
+  Shown s;
+  std::string out;
+};
+
+// The bytes that take the terminal from one look to another: without a
+// reset when only attributes are added and colours changed, else from a
+// reset; whichever is shorter.
+std::string LookBytes(const Look& from, bool known, const Look& to, bool& resets) {
+  const Capabilities& c = caps;
+  auto emit = [&c](std::vector<const std::string*> strings, std::vector<const std::string*> params) {
+    std::string out;
+    if (c.merged) {
+      if (params.empty()) return out;
+      out = "\x1b[";
+      for (std::size_t i = 0; i < params.size(); ++i) {
+        if (i > 0) out += ';';
+        out += *params[i];
+      }
+      out += 'm';
+      if (params.size() == 1 && *params[0] == "0") out = c.reset_sgr;
+    } else {
+      for (const std::string* s : strings) out += *s;
+    }
+    return out;
+  };
+  static const std::string kZero = "0";
+  auto add_flags = [&c](uint8_t flags, std::vector<const std::string*>& strings,
+                        std::vector<const std::string*>& params) {
+    if ((flags & kBold) && !c.bold.empty()) strings.push_back(&c.bold), params.push_back(&c.bold_p);
+    if ((flags & kBlink) && !c.blink.empty()) strings.push_back(&c.blink), params.push_back(&c.blink_p);
+    if ((flags & kReverse) && !c.rev.empty()) strings.push_back(&c.rev), params.push_back(&c.rev_p);
+  };
+  auto add_colours = [&c](const Look& l, bool fg, bool bg, std::vector<const std::string*>& strings,
+                          std::vector<const std::string*>& params) {
+    if (fg && l.fg >= 0) strings.push_back(&c.fg[l.fg]), params.push_back(&c.fg_p[l.fg]);
+    if (bg && l.bg >= 0) strings.push_back(&c.bg[l.bg]), params.push_back(&c.bg_p[l.bg]);
+  };
+
+  // From a reset.
+  std::vector<const std::string*> strings{&c.sgr0}, params{&kZero};
+  add_flags(to.flags, strings, params);
+  add_colours(to, true, true, strings, params);
+  std::string best = emit(strings, params);
+  resets = true;
+  if (!known) return best;
+  if (from == to) {
+    resets = false;
+    return std::string();
+  }
+
+  // Without one: no attribute to switch off, and a colour going back to the
+  // terminal's own only both at once (op).
+  if ((from.flags & ~to.flags) != 0) return best;
+  strings.clear();
+  params.clear();
+  bool fg_default = to.fg < 0 && from.fg >= 0, bg_default = to.bg < 0 && from.bg >= 0;
+  if (fg_default || bg_default) {
+    if (c.op.empty()) return best;
+    strings.push_back(&c.op);
+    params.push_back(&c.op_p);
+  }
+  add_flags(static_cast<uint8_t>(to.flags & ~from.flags), strings, params);
+  bool after_op = fg_default || bg_default;
+  add_colours(to, to.fg != from.fg || after_op, to.bg != from.bg || after_op, strings, params);
+  std::string plain = emit(strings, params);
+  if (plain.size() < best.size()) {
+    resets = false;
+    return plain;
+  }
+  return best;
+}
+
+void SetLook(Paint& p, const Look& to) {
+  bool resets = false;
+  std::string bytes = LookBytes(p.s.look, p.s.look_known, to, resets);
+  p.out += bytes;
+  // sgr0 sent whole also switches the alternate character set off.
+  if (resets && !caps.merged) p.s.acs = false;
+  p.s.look = to;
+  p.s.look_known = true;
+}
+
+void SetCharset(Paint& p, bool acs) {
+  if (p.s.acs == acs) return;
+  p.out += acs ? caps.smacs : caps.rmacs;
+  p.s.acs = acs;
+}
+
+std::string Repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+void Consider(std::string& best, std::string candidate) {
+  if (candidate.size() < best.size()) best = std::move(candidate);
+}
+
+// The horizontal part of a move along a row, from column from to column to.
+std::string Across(int from, int to) {
+  Capabilities& c = caps;
+  if (from == to) return std::string();
+  std::string best = Expand(c.cup, 0, 0, 0) + std::string(16, ' ');  // longer than any
+  if (c.hpa.present) Consider(best, Expand(c.hpa, static_cast<std::size_t>(to), to));
+  if (to < from) {
+    int n = from - to;
+    if (!c.cub1.empty() && n <= 8) Consider(best, Repeated(c.cub1, n));
+    if (c.cub.present) Consider(best, Expand(c.cub, static_cast<std::size_t>(n), n));
+    if (!c.cr.empty()) Consider(best, c.cr + Across(0, to));
+  } else {
+    int n = to - from;
+    if (!c.cuf1.empty() && n <= 8) Consider(best, Repeated(c.cuf1, n));
+    if (c.cuf.present) Consider(best, Expand(c.cuf, static_cast<std::size_t>(n), n));
+  }
+  return best;
+}
+
+// The shortest bytes that move the cursor from where it stands to the cell.
+std::string MoveBytes(const Shown& s, int row, int col) {
+  Capabilities& c = caps;
+  if (s.at_known && s.row == row && s.col == col) return std::string();
+  std::string best = Expand(c.cup, static_cast<std::size_t>(row * kColumns + col), row, col);
+  if (row == 0 && col == 0 && !c.home.empty()) Consider(best, c.home);
+  if (s.wrap_pending && !c.cr.empty()) {
+    Shown start = s;
+    start.wrap_pending = false;
+    start.at_known = true;
+    start.col = 0;
+    Consider(best, c.cr + MoveBytes(start, row, col));
+  }
+  if (!s.at_known) return best;
+  if (row == s.row) {
+    Consider(best, Across(s.col, col));
+    return best;
+  }
+  // Up or down first, then along the row.
+  int n = row - s.row;
+  if (c.vpa.present) Consider(best, Expand(c.vpa, static_cast<std::size_t>(row), row) + Across(s.col, col));
+  if (n < 0) {
+    if (!c.cuu1.empty() && -n <= 4) Consider(best, Repeated(c.cuu1, -n) + Across(s.col, col));
+    if (c.cuu.present) Consider(best, Expand(c.cuu, static_cast<std::size_t>(-n), -n) + Across(s.col, col));
+  } else {
+    if (!c.cud1.empty() && n <= 4)
+      Consider(best, Repeated(c.cud1, n) + Across(c.cud1_to_column_0 ? 0 : s.col, col));
+    if (c.cud.present) Consider(best, Expand(c.cud, static_cast<std::size_t>(n), n) + Across(s.col, col));
+  }
+  return best;
+}
+
+// Moves the cursor to the cell; for a glyph written next, the wrap pending
+// at the end of the row above takes it there.
+void MoveTo(Paint& p, int row, int col, bool for_glyph = false) {
+  if (for_glyph && p.s.wrap_pending && col == 0 && row == p.s.row + 1 && row < term_rows) {
+    p.s.row = row;
+    p.s.col = 0;
+    p.s.at_known = true;
+    p.s.wrap_pending = false;
+    return;
+  }
+  std::string bytes = MoveBytes(p.s, row, col);
+  if (bytes.empty()) return;
+  // A terminal that may not move in standout mode gets its attributes off first.
+  if (!caps.msgr && p.s.look_known && p.s.look.flags != 0) SetLook(p, Look{});
+  if (!caps.msgr && !p.s.look_known) {
+    p.out += caps.sgr0;
+    p.s.look = Look{};
+    p.s.look_known = true;
+    p.s.acs = false;
+  }
+  p.out += bytes;
+  p.s.row = row;
+  p.s.col = col;
+  p.s.at_known = true;
+  p.s.wrap_pending = false;
+}
+
+// After a glyph written at the cursor's column.
+void Advanced(Shown& s) {
+  if (++s.col < term_cols) return;
+  s.col = term_cols - 1;
+  s.at_known = false;
+  s.wrap_pending = caps.am && caps.xenl;
+}
+
+// Writes the cell at the cursor, which stands on it.
+void PutCell(Paint& p, int index, Cell cell) {
+  const Glyph& g = glyphs[cell.ch];
+  SetLook(p, looks[cell.attr]);
+  SetCharset(p, g.acs);
+  p.out += g.bytes;
+  p.s.cells[index] = cell;
+  p.s.known[index] = true;
+  Advanced(p.s);
+}
+
+bool Differs(const Shown& s, const Cell* cells, int i) {
+  return !s.known[i] || s.cells[i].ch != cells[i].ch || s.cells[i].attr != cells[i].attr;
+}
+
+bool Same(Cell a, Cell b) { return a.ch == b.ch && a.attr == b.attr; }
+
+// The bottom-right cell of a terminal that scrolls when it is written: the
+// glyph goes in one column to the left and is pushed over by inserting the
+// glyph of that column in front of it.
+void PutCorner(Paint& p, const Cell* cells, int row) {
+  int corner = row * kColumns + kColumns - 1;
+  bool inserts = (!caps.smir.empty() && !caps.rmir.empty()) || !caps.ich1.empty() || caps.ich.present;
+  if (!inserts) {  // left as it is
+    p.s.cells[corner] = cells[corner];
+    p.s.known[corner] = true;
+    return;
+  }
+  MoveTo(p, row, kColumns - 2);
+  PutCell(p, corner, cells[corner]);
+  MoveTo(p, row, kColumns - 2);
+  Cell left = cells[corner - 1];
+  SetLook(p, looks[left.attr]);
+  SetCharset(p, glyphs[left.ch].acs);
+  if (!caps.smir.empty() && !caps.rmir.empty()) {
+    p.out += caps.smir + glyphs[left.ch].bytes + caps.rmir;
+  } else {
+    p.out += (!caps.ich1.empty() ? caps.ich1 : Expand(caps.ich, 1, 1)) + glyphs[left.ch].bytes;
+  }
+  p.s.cells[corner - 1] = left;
+  p.s.known[corner - 1] = true;
+  p.s.at_known = false;
+  p.s.wrap_pending = false;
+}
+
+// Brings one row up to date.
+void PaintRow(Paint& p, const Cell* cells, int row) {
+  const int base = row * kColumns;
+  int first = -1, last = -1;
+  for (int c = 0; c < kColumns; ++c)
+    if (Differs(p.s, cells, base + c)) {
+      if (first < 0) first = c;
+      last = c;
+    }
+  if (first < 0) return;
+  // The bottom-right corner of a terminal that would scroll on it.
+  bool corner = row == term_rows - 1 && kColumns == term_cols && caps.am && !caps.xenl;
+  int end = corner ? kColumns - 2 : kColumns - 1;  // the last column written the ordinary way
+  int c = first;
+  while (c <= std::min(last, end)) {
+    int i = base + c;
+    if (!Differs(p.s, cells, i)) {
+      // Cells already right: move over them, or write them again when that is
+      // shorter (a few cells in the look in force).
+      int g = c;
+      while (g <= last && !Differs(p.s, cells, base + g)) ++g;
+      if (g > end) break;
+      if (p.s.at_known && p.s.row == row && p.s.col == c && p.s.look_known && g - c <= 8) {
+        std::size_t move = MoveBytes(p.s, row, g).size();
+        std::size_t again = 0;
+        Look look = p.s.look;
+        bool acs = p.s.acs;
+        for (int k = c; k < g; ++k) {
+          bool resets = false;
+          Cell cell = cells[base + k];
+          again += LookBytes(look, true, looks[cell.attr], resets).size();
+          look = looks[cell.attr];
+          if (resets && !caps.merged) acs = false;
+          if (glyphs[cell.ch].acs != acs) {
+            again += (acs ? caps.rmacs : caps.smacs).size();
+            acs = !acs;
+          }
+          again += glyphs[cell.ch].bytes.size();
+        }
+        if (again < move)
+          for (int k = c; k < g; ++k) PutCell(p, base + k, cells[base + k]);
+      }
+      c = g;
+      continue;
+    }
+    // A run of one cell repeated: as far as it goes, then back to its last
+    // cell that differs.
+    Cell cell = cells[i];
+    int reach = c;
+    while (reach < kColumns - 1 && Same(cells[base + reach + 1], cell)) ++reach;
+    int e = std::min(reach, end);
+    while (e > c && !Differs(p.s, cells, base + e)) --e;
+    int n = e - c + 1;
+    const Glyph& g = glyphs[cell.ch];
+    const Look& look = looks[cell.attr];
+    std::size_t literal = g.bytes.size() * static_cast<std::size_t>(n);
+    std::size_t repeat = SIZE_MAX, erase = SIZE_MAX, erase_line = SIZE_MAX;
+    if (caps.rep && !g.acs && n >= 2 && (g.bytes.size() == 1 || caps.rep_wide))
+      repeat = g.bytes.size() + Expand(caps.rep_tail, static_cast<std::size_t>(n), ' ', n).size() - 1;
+    bool blank = Blank(cell.ch) && Erasable(look);
+    if (blank && reach == kColumns - 1 && !caps.el.empty() && !corner) erase_line = caps.el.size();
+    if (blank && caps.ech.present) {
+      erase = Expand(caps.ech, static_cast<std::size_t>(n), n).size();
+      // The cursor stays: what comes next on the row needs a move.
+      if (e < last) {
+        Shown at = p.s;
+        at.row = row;
+        at.col = c;
+        at.at_known = true;
+        at.wrap_pending = false;
+        erase += MoveBytes(at, row, e + 1).size();
+      }
+    }
+    std::size_t best = std::min({literal, repeat, erase, erase_line});
+    MoveTo(p, row, c, best == literal || best == repeat);
+    if (best == erase_line) {
+      SetLook(p, look);
+      p.out += caps.el;
+      for (int k = c; k < kColumns; ++k) {
+        p.s.cells[base + k] = cell;
+        p.s.known[base + k] = true;
+      }
+      c = kColumns;
+      continue;
+    }
+    if (best == erase) {
+      SetLook(p, look);
+      p.out += Expand(caps.ech, static_cast<std::size_t>(n), n);
+      for (int k = c; k <= e; ++k) {
+        p.s.cells[base + k] = cell;
+        p.s.known[base + k] = true;
+      }
+    } else if (best == repeat) {
+      PutCell(p, i, cell);
+      p.out += Expand(caps.rep_tail, static_cast<std::size_t>(n), ' ', n).substr(1);
+      for (int k = c + 1; k <= e; ++k) {
+        p.s.cells[base + k] = cell;
+        p.s.known[base + k] = true;
+      }
+      p.s.col = c + n - 1;
+      Advanced(p.s);
+    } else {
+      for (int k = c; k <= e; ++k) PutCell(p, base + k, cell);
+    }
+    c = e + 1;
+  }
+  if (corner && Differs(p.s, cells, base + kColumns - 1)) PutCorner(p, cells, row);
+}
+
+// ---- Scrolling ----------------------------------------------------------------------
+
+// A block of rows that the terminal moves by shift rows (up when positive)
+// within the scrolling region top..bottom.
+struct Scroll {
+  int top, bottom, shift;
+};
+
+bool RowKnown(const Shown& s, int row) {
+  for (int c = 0; c < kColumns; ++c)
+    if (!s.known[row * kColumns + c]) return false;
+  return true;
+}
+
+// How many cells of a new row differ from a row the terminal shows.
+int RowDistance(const Shown& s, const Cell* cells, int row, int shown_row) {
+  int d = 0;
+  for (int c = 0; c < kColumns; ++c)
+    if (!Same(cells[row * kColumns + c], s.cells[shown_row * kColumns + c])) ++d;
+  return d;
+}
+
+bool CanScroll(int shift) {
+  return shift > 0 ? (!caps.ind.empty() || caps.indn.present) : (!caps.ri.empty() || caps.rin.present);
+}
+
+// The moves worth trying: for each shift, the block of rows where moving
+// brings the terminal's rows nearest the new ones (the most cells then right
+// that were not, less those then wrong, summed over the block); the bytes of
+// each, drawn out, decide.
+std::vector<Scroll> ScrollCandidates(const Shown& s, const Cell* cells) {
+  std::vector<std::pair<int, Scroll>> found;
+  bool known[kRows];
+  int stays[kRows];
+  for (int r = 0; r < kRows; ++r) {
+    known[r] = RowKnown(s, r);
+    stays[r] = known[r] ? RowDistance(s, cells, r, r) : kColumns;
+  }
+  for (int shift = -(kRows - 1); shift <= kRows - 1; ++shift) {
+    if (shift == 0 || !CanScroll(shift)) continue;
+    int sum = 0, start = 0, best = 0, best_start = 0, best_end = -1;
+    for (int r = 0; r < kRows; ++r) {
+      int from = r + shift;
+      if (from < 0 || from >= kRows || !known[from]) {
+        sum = 0;
+        start = r + 1;
+        continue;
+      }
+      if (sum <= 0) {
+        sum = 0;
+        start = r;
+      }
+      sum += stays[r] - RowDistance(s, cells, r, from);
+      if (sum > best) {
+        best = sum;
+        best_start = start;
+        best_end = r;
+      }
+    }
+    if (best < 16) continue;  // not worth the region's own bytes
+    int a = best_start, b = best_end;
+    Scroll sc = shift > 0 ? Scroll{a, b + shift, shift} : Scroll{a + shift, b, shift};
+    // Without a scrolling region only the whole terminal scrolls.
+    if (!caps.csr && (sc.top != 0 || sc.bottom != term_rows - 1)) continue;
+    found.push_back({best, sc});
+  }
+  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+  std::vector<Scroll> out;
+  for (std::size_t i = 0; i < found.size() && i < 3; ++i) out.push_back(found[i].second);
+  return out;
+}
+
+void SetRegion(Paint& p, int top, int bottom) {
+  AppendTerminfo(p.out, "csr", top, bottom);
+  p.s.at_known = false;
+  p.s.wrap_pending = false;  // the cursor goes home on most terminals, somewhere on others
+}
+
+void ApplyScroll(Paint& p, const Scroll& sc) {
+  bool region = sc.top != 0 || sc.bottom != term_rows - 1;
+  if (region) SetRegion(p, sc.top, sc.bottom);
+  int n = sc.shift > 0 ? sc.shift : -sc.shift;
+  if (sc.shift > 0) {
+    MoveTo(p, sc.bottom, 0);
+    if (caps.indn.present && (n > 1 || caps.ind.empty()))
+      p.out += Expand(caps.indn, static_cast<std::size_t>(n), n);
+    else
+      p.out += Repeated(caps.ind, n);
+  } else {
+    MoveTo(p, sc.top, 0);
+    if (caps.rin.present && (n > 1 || caps.ri.empty()))
+      p.out += Expand(caps.rin, static_cast<std::size_t>(n), n);
+    else
+      p.out += Repeated(caps.ri, n);
+  }
+  p.s.at_known = false;
+  p.s.wrap_pending = false;
+  if (region) SetRegion(p, 0, term_rows - 1);
+  // The rows as they now stand; those scrolled in are blank in colours not
+  // worth knowing.
+  Shown before = p.s;
+  for (int r = sc.top; r <= sc.bottom; ++r) {
+    int from = r + sc.shift;
+    for (int c = 0; c < kColumns; ++c) {
+      int i = r * kColumns + c;
+      if (from >= sc.top && from <= sc.bottom) {
+        p.s.cells[i] = before.cells[from * kColumns + c];
+        p.s.known[i] = before.known[from * kColumns + c];
+      } else {
+        p.s.known[i] = false;
+      }
+    }
+  }
+}
+
+// ---- The cursor ------------------------------------------------------------------------
 
 Shape ShapeOf(uint8_t start, uint8_t end) {
   if (start & 0x20) return Shape::kHidden;
@@ -171,25 +891,50 @@ bool IsLinuxConsole() {
   return term != nullptr && std::strncmp(term, "linux", 5) == 0;
 }
 
-// Tells the terminal the cursor's visibility and shape.
-void SendShape(Shape shape) {
-  curs_set(shape == Shape::kHidden ? 0 : 1);
-  if (shape == Shape::kHidden) return;
+// The bytes that give the cursor its visibility and shape.
+std::string ShapeBytes(Shape shape) {
   std::string bytes;
+  if (shape == Shape::kHidden) {
+    if (visible_sent != 0) bytes += caps.civis;
+    visible_sent = 0;
+    return bytes;
+  }
+  if (visible_sent != 1) bytes += caps.cnorm;
+  visible_sent = 1;
+  std::string own;
   if (HasTerminfo("Ss")) {
     // Ss 3: blinking underline; Ss 1: blinking block.
-    AppendTerminfo(bytes, "Ss", shape == Shape::kBlock ? 1 : 3);
+    AppendTerminfo(own, "Ss", shape == Shape::kBlock ? 1 : 3);
   } else if (IsLinuxConsole()) {
     // The console's soft cursor: 2 underline, 6 full block.
-    bytes = shape == Shape::kBlock ? "\x1b[?6c" : "\x1b[?2c";
+    own = shape == Shape::kBlock ? "\x1b[?6c" : "\x1b[?2c";
   }
-  if (!bytes.empty()) {
-    WriteTerminal(bytes);
-    shape_changed = 1;
-  }
+  if (!own.empty()) shape_changed = 1;
+  return bytes + own;
 }
 
-// The SGR of a text attribute for writing outside curses.
+std::size_t Send(const std::string& bytes) {
+  if (bytes.empty()) return 0;
+  WriteTerminal(bytes);
+  return bytes.size();
+}
+
+std::size_t ShowNotice() {
+  char text[96];
+  std::snprintf(text, sizeof text, "This screen needs a terminal of %dx%d; this one is %dx%d.", kColumns,
+                kRows, COLS, LINES);
+  int len = static_cast<int>(std::strlen(text));
+  std::string out = caps.sgr0 + caps.clear;
+  AppendTerminfo(out, "cup", LINES / 2, len < COLS ? (COLS - len) / 2 : 0);
+  out.append(text, static_cast<std::size_t>(std::min(len, COLS)));
+  out += ShapeBytes(Shape::kHidden);
+  shape_sent = Shape::kHidden;
+  return Send(out);
+}
+
+// ---- The last picture -------------------------------------------------------------------
+
+// The SGR of a text attribute for writing outside the screen's updates.
 void AppendAttr(std::string& out, uint8_t attr) {
   int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
   AppendTerminfo(out, "sgr0");  // attributes off
@@ -210,18 +955,6 @@ void AppendAttr(std::string& out, uint8_t attr) {
   if (attr & 0x80) AppendTerminfo(out, "blink");  // blinking text
 }
 
-void AppendGlyph(std::string& out, uint8_t ch) {
-  wchar_t wc = utf8_glyphs ? static_cast<wchar_t>(Cp437ToUnicode(ch)) : locale_glyph[ch];
-  if (wc == 0) wc = static_cast<wchar_t>(Cp437ToAscii(ch));
-  char bytes[MB_LEN_MAX];
-  std::mbstate_t state{};
-  std::size_t n = std::wcrtomb(bytes, wc, &state);
-  if (n == static_cast<std::size_t>(-1))
-    out += Cp437ToAscii(ch);
-  else
-    out.append(bytes, n);
-}
-
 // A blank in the normal attribute: what the cleared normal screen already shows.
 bool Plain(Cell c) { return (c.ch == ' ' || c.ch == 0) && c.attr == 7; }
 
@@ -229,70 +962,104 @@ bool Plain(Cell c) { return (c.ch == ' ' || c.ch == 0) && c.attr == 7; }
 
 void ScreenStart(bool utf8) {
   utf8_glyphs = utf8;
-  if (has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS >= 129)
+  depth = ColourDepth::kNone;
+  int colours = TerminfoNumber("colors"), pairs = TerminfoNumber("pairs");
+  bool settable = (HasTerminfo("setaf") && HasTerminfo("setab")) || (HasTerminfo("setf") && HasTerminfo("setb"));
+  if (settable) {
+    if (colours >= 16 && pairs >= 129)
       depth = ColourDepth::kSixteen;
-    else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+    else if (colours >= 8 && pairs >= 64)
       depth = ColourDepth::kEight;
   }
-  // Sixteen colours draw every cell with a pair of its own, so pair 0 can be
-  // the terminal's own colours: what curses goes back to after each update
-  // is then one short sequence instead of two colours set again.
-  if (depth == ColourDepth::kSixteen) use_default_colors();
-  if (depth != ColourDepth::kNone) InitPairs();
-  if (!utf8) PrepareGlyphs();
-  shown_valid = false;
+  for (int a = 0; a < 256; ++a) looks[a] = LookOf(static_cast<uint8_t>(a));
+  if (!utf8) PrepareLocaleGlyphs();
+  PrepareGlyphs();
+  PrepareCapabilities();
+  term_rows = LINES;
+  term_cols = COLS;
+  // Curses' own start (the alternate screen, its modes) goes out with its
+  // first update, which clears the screen; nothing is drawn through it after.
+  doupdate();
+  Cleared(shown);
+  shown_valid = true;
+  notice_shown = false;
+  shape_sent = Shape::kUnknown;
+  visible_sent = -1;
 }
 
 void ScreenResized() {
   shown_valid = false;
   notice_shown = false;
   shape_sent = Shape::kUnknown;
-  clearok(curscr, TRUE);
-  werase(stdscr);
+  term_rows = LINES;
+  term_cols = COLS;
 }
 
 void ScreenResumed() {
-  // The suspension showed the cursor behind curses' back: hidden now on
-  // both sides, so that the next update shows it again if it is to show.
-  curs_set(1);
-  curs_set(0);
+  // The suspension showed the cursor and reset the attributes behind our back.
+  visible_sent = -1;
   shape_sent = Shape::kUnknown;
+  shown_valid = false;
+  shown.look_known = false;
 }
 
 bool ScreenTooSmall() { return TooSmall(); }
 
-void ScreenShow() {
+std::size_t ScreenShow() {
   if (TooSmall()) {
-    if (!notice_shown) ShowNotice();
+    std::size_t sent = notice_shown ? 0 : ShowNotice();
     notice_shown = true;
     shown_valid = false;
-    return;
+    return sent;
   }
-  if (notice_shown) {
+  std::string out;
+  if (!shown_valid || notice_shown) {
     notice_shown = false;
-    werase(stdscr);
+    out = caps.sgr0 + caps.clear;
+    Cleared(shown);
+    shown_valid = true;
   }
   const Cell* cells = TextBuffer();
-  for (int i = 0; i < kCells; ++i) {
-    if (shown_valid && cells[i].ch == shown[i].ch && cells[i].attr == shown[i].attr) continue;
-    DrawCell(i, cells[i]);
-    shown[i] = cells[i];
-  }
-  shown_valid = true;
   int row = 0, col = 0;
   GetCursorPos(row, col);
   uint8_t start = 0, end = 0;
   GetCursorShape(start, end);
   Shape shape = ShapeOf(start, end);
-  if (shape != shape_sent) {
-    SendShape(shape);
+  if (shape == Shape::kHidden && shape != shape_sent) {  // hidden before anything is drawn
+    out += ShapeBytes(shape);
     shape_sent = shape;
   }
-  // A hidden cursor stays where the last cell drawn left it: no move sent.
-  if (shape != Shape::kHidden) wmove(stdscr, row, col);
-  wnoutrefresh(stdscr);
-  doupdate();
+
+  bool changed = false;
+  for (int i = 0; i < kCells && !changed; ++i) changed = Differs(shown, cells, i);
+  auto finish = [&](Paint& p) {
+    if (changed)
+      for (int r = 0; r < kRows; ++r) PaintRow(p, cells, r);
+    // A hidden cursor stays where the last cell drawn left it: no move sent.
+    if (shape != Shape::kHidden) MoveTo(p, row, col);
+  };
+  Paint plain{shown, std::string()};
+  finish(plain);
+  Paint* best = &plain;
+  Paint scrolled;
+  if (changed) {
+    for (const Scroll& sc : ScrollCandidates(shown, cells)) {
+      Paint p{shown, std::string()};
+      ApplyScroll(p, sc);
+      finish(p);
+      if (p.out.size() < best->out.size()) {
+        scrolled = std::move(p);
+        best = &scrolled;
+      }
+    }
+  }
+  out += best->out;
+  shown = best->s;
+  if (shape != Shape::kHidden && shape != shape_sent) {  // shown once the cursor stands where it belongs
+    out += ShapeBytes(shape);
+    shape_sent = shape;
+  }
+  return Send(out);
 }
 
 bool ScreenShapeChanged() { return shape_changed != 0; }
@@ -331,7 +1098,7 @@ std::string ScreenFinalPicture(bool below) {
         AppendAttr(out, cell.attr);
         attr = cell.attr;
       }
-      AppendGlyph(out, cell.ch);
+      AppendLocaleGlyph(out, cell.ch);
     }
     AppendTerminfo(out, "sgr0");  // attributes off: no colour in what the terminal adds after the row
   }

@@ -48,6 +48,19 @@ std::string TerminalTypeProblem(const char* term) {
 
 bool HasTerminfo(const char* capability) { return StringCapability(capability) != nullptr; }
 
+bool TerminfoFlag(const char* capability) { return tigetflag(capability) > 0; }
+
+int TerminfoNumber(const char* capability) {
+  int value = tigetnum(capability);
+  return value < 0 ? -1 : value;
+}
+
+std::string Terminfo(const char* capability) {
+  std::string out;
+  AppendTerminfo(out, capability);
+  return out;
+}
+
 void AppendTerminfo(std::string& out, const char* capability) {
   AppendString(out, StringCapability(capability));
 }
