@@ -35,7 +35,7 @@ void MakeProduct() {
       << errors::ErrorMessage;
 }
 
-std::string Trimmed(const std::string& s) { return errors::RTrim(s); }
+std::string Trimmed(const std::string& s) { return core::RTrim(s); }
 
 // The screen rows, as a dialogue showed them while it waited.
 std::string screen;

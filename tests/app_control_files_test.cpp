@@ -49,7 +49,7 @@ class ControlFiles : public testing_support::ProgramLayers {
   }
   std::vector<std::string> PausedTexts() {
     std::vector<std::string> texts;
-    for (const Pause& p : pauses) texts.push_back(errors::RTrim(p.text));
+    for (const Pause& p : pauses) texts.push_back(core::RTrim(p.text));
     return texts;
   }
   testing_support::ScratchDir scratch_;

@@ -281,13 +281,13 @@ TEST(National, Styles) {
 }
 
 TEST(ShortStrings, Helpers) {
-  EXPECT_EQ(errors::LTrim("  a b  "), "a b  ");
-  EXPECT_EQ(errors::RTrim("  a b  "), "  a b");
-  EXPECT_EQ(errors::RTrim("   "), "");
-  EXPECT_EQ(errors::Spaces(3), "   ");
-  EXPECT_EQ(errors::Spaces(-2), "");
-  EXPECT_EQ(errors::Spaces(300).size(), 255u);
-  EXPECT_EQ(errors::Replicate(4, 176), std::string(4, char(176)));
+  EXPECT_EQ(core::LTrim("  a b  "), "a b  ");
+  EXPECT_EQ(core::RTrim("  a b  "), "  a b");
+  EXPECT_EQ(core::RTrim("   "), "");
+  EXPECT_EQ(core::Spaces(3), "   ");
+  EXPECT_EQ(core::Spaces(-2), "");
+  EXPECT_EQ(core::Spaces(300).size(), 255u);
+  EXPECT_EQ(core::Replicate(4, 176), std::string(4, char(176)));
 }
 
 }  // namespace

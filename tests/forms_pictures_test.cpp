@@ -200,7 +200,7 @@ TEST_F(Pictures, FunctionWithATrailingBlankIsEditedAndPainted) {
 
 // The path check of the configuration form: a backslash at the end.
 void EndsInBackslash() {
-  std::string text = errors::RTrim(*forms::SGBuffer);
+  std::string text = core::RTrim(*forms::SGBuffer);
   if (!text.empty() && text.back() != '\\') *forms::SGBuffer = text + '\\';
 }
 

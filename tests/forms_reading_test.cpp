@@ -77,7 +77,7 @@ void Validate() {
 // The path check of the configuration form: a backslash at the end.
 void ValidatePath() {
   forms::SGValid = true;
-  std::string text = errors::LTrim(errors::RTrim(*forms::SGBuffer));
+  std::string text = core::LTrim(core::RTrim(*forms::SGBuffer));
   if (!text.empty() && text.size() < 45 && text.back() != '\\') text += '\\';
   if (text.size() == 45 && text.back() != '\\') {
     forms::SGValid = false;
@@ -89,7 +89,7 @@ void ValidatePath() {
 // Accepts "OK" only; gives its reason whether it refuses or not.
 void RefuseWithReason() {
   ++seen.calls;
-  forms::SGValid = errors::RTrim(*forms::SGBuffer) == "OK";
+  forms::SGValid = core::RTrim(*forms::SGBuffer) == "OK";
   forms::SGMessage = seen.reason;
 }
 void TakeMessageRow() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "platform/platform.h"
 #include "table/table.h"
@@ -97,7 +98,7 @@ inline bool MakeProduct(const std::string& prefix, const std::vector<ProductArea
     table::USE("", nullptr, 0);
   }
   for (const ProductArea& a : areas) {
-    const std::string word = errors::LTrim(a.name);
+    const std::string word = core::LTrim(a.name);
     const std::string file = prefix + "AREAS\\" + word.substr(0, word.find(' ')) + ".DBF";
     if (failed() || (keep_existing && platform::FileExists(file))) continue;
     CreateDirectoryTable(file);

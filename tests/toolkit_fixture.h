@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "core/core.h"
 #include "errors/errors.h"
 #include "forms/forms.h"
 #include "platform/headless.h"

@@ -22,7 +22,7 @@ void ShowError(const std::string& message) {
 }
 
 std::string ProductPath() {
-  return errors::RTrim(errors::LTrim(settings_record.progpath.Str()));
+  return core::RTrim(core::LTrim(settings_record.progpath.Str()));
 }
 
 bool ProductPresent() { return platform::FileExists(ProductPath() + "KORADMIN.EXE"); }
@@ -30,7 +30,7 @@ bool ProductPresent() { return platform::FileExists(ProductPath() + "KORADMIN.EX
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 std::string AreaWord(const std::string& name) {
-  const std::string word = errors::LTrim(name);
+  const std::string word = core::LTrim(name);
   return word.substr(0, word.find(' '));
 }
 
@@ -49,7 +49,7 @@ void UseDirectoryTable(const std::string& word) {
 
 bool TakeDirectory() {
   const std::string file = directory_record.file_name.Str().substr(0, 8);
-  if (errors::RTrim(file).empty()) return false;
+  if (core::RTrim(file).empty()) return false;
   settings_record.reqdfile = file;
   settings_record.reqdname = directory_record.disk.Str();
   settings_record.reqpath = directory_record.path.Str();

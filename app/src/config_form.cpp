@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "core/core.h"
 #include "errors/errors.h"
 #include "forms/forms.h"
 #include "platform/keys.h"
@@ -76,7 +77,7 @@ void BackToForm(uint8_t field) {
 const char kPathRefusal[] = "A 45-character path must end in a backslash";
 
 bool CheckPath(std::string& text) {
-  std::string path = errors::LTrim(errors::RTrim(text));
+  std::string path = core::LTrim(core::RTrim(text));
   if (!path.empty() && path.size() < kPathSettingWidth && path.back() != '\\') path += '\\';
   if (path.size() == kPathSettingWidth && path.back() != '\\') return false;
   path.resize(kPathSettingWidth, ' ');
@@ -139,7 +140,7 @@ void EditConfiguration() {
     // When the chooser ends without one, the operator is told so and the
     // form is read again, F2 and its hint back, so that a wrong product
     // path can be put right.
-    auto no_request_dir = [] { return errors::RTrim(errors::LTrim(settings_record.reqdfile.Str())).empty(); };
+    auto no_request_dir = [] { return core::RTrim(core::LTrim(settings_record.reqdfile.Str())).empty(); };
     if (no_request_dir()) {
       ChooseRequestDir();
       if (no_request_dir()) {

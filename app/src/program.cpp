@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "core/core.h"
 #include "errors/errors.h"
 #include "forms/forms.h"
 #include "platform/platform.h"
@@ -106,7 +107,7 @@ void StartLayers() {
 
 void PaintBackground() {
   ui::SetColors(9, 15, 9, 15);
-  std::string shade = errors::Replicate(80, 176);
+  std::string shade = core::Replicate(80, 176);
   for (int row = 1; row <= 24; ++row) ui::SayAt(1, row, shade);
   platform::SetConsoleAttr(0 + 16 * 7);
   ui::ClearToEol(1, 25);
@@ -129,7 +130,7 @@ void LoadAndInitialize() {
   ReadVersionRecord();
   ShowTitleLine();
   ui::SetColors(4, 15, 4, 15);
-  ui::SayAt(21, 25, "-- Loading..." + errors::Spaces(24));
+  ui::SayAt(21, 25, "-- Loading..." + core::Spaces(24));
   ui::SetColors(15, 4, 15, 4);
   errors::MouseUse = false;
   forms::RangeMessagesOff();

@@ -316,7 +316,7 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-std::string Trimmed(const std::string& text) { return errors::RTrim(errors::LTrim(text)); }
+std::string Trimmed(const std::string& text) { return core::RTrim(core::LTrim(text)); }
 
 // ---- The run ---------------------------------------------------------------------------
 
@@ -458,14 +458,14 @@ int Show(const ScriptRequest& request) {
     for (int i = 0; i < 6; ++i) {
       if (only >= 0 && i != only) continue;
       if (object.size() > 1) object += ", ";
-      object += JsonString(kSettingNames[i]) + ": " + JsonString(errors::RTrim(SettingValue(i)));
+      object += JsonString(kSettingNames[i]) + ": " + JsonString(core::RTrim(SettingValue(i)));
     }
     Print(object + "}\n");
   } else if (only >= 0) {
-    Print(ToLocale(errors::RTrim(SettingValue(only))) + "\n");
+    Print(ToLocale(core::RTrim(SettingValue(only))) + "\n");
   } else {
     for (int i = 0; i < 6; ++i)
-      Print(std::string(kSettingNames[i]) + "=" + ToLocale(errors::RTrim(SettingValue(i))) + "\n");
+      Print(std::string(kSettingNames[i]) + "=" + ToLocale(core::RTrim(SettingValue(i))) + "\n");
   }
   return kScriptDone;
 }
@@ -628,11 +628,11 @@ int Areas(const ScriptRequest& request) {
       table::CloseDbf(descriptions);
       return TableFailure();
     }
-    const std::string name = errors::RTrim(AreaName());
+    const std::string name = core::RTrim(AreaName());
     std::string description;
     if (field.width != 0 && field.offset + field.width <= descriptions.record.size())
       description.assign(reinterpret_cast<const char*>(descriptions.record.data()) + field.offset, field.width);
-    description = errors::RTrim(description);
+    description = core::RTrim(description);
     if (request.json) {
       if (n > 1) text += ", ";
       text += "{\"number\": " + std::to_string(n) + ", \"name\": " + JsonString(name) +
@@ -706,10 +706,10 @@ int OpenProductArea(const std::string& given, std::string& area_name) {
 }
 
 std::string DirectoryText(int32_t n, bool json) {
-  const std::string disk = errors::RTrim(directory_record.disk.Str());
-  const std::string path = errors::RTrim(directory_record.path.Str());
-  const std::string description = errors::RTrim(directory_record.description.Str());
-  const std::string file = errors::RTrim(directory_record.file_name.Str());
+  const std::string disk = core::RTrim(directory_record.disk.Str());
+  const std::string path = core::RTrim(directory_record.path.Str());
+  const std::string description = core::RTrim(directory_record.description.Str());
+  const std::string file = core::RTrim(directory_record.file_name.Str());
   if (json)
     return "{\"number\": " + std::to_string(n) + ", \"disk_name\": " + JsonString(disk) +
            ", \"path\": " + JsonString(path) + ", \"description\": " + JsonString(description) +

@@ -1,9 +1,9 @@
 // Error state, the table of standard meanings and the fatal-error screen.
 #include "errors/errors.h"
 
-#include <algorithm>
 #include <vector>
 
+#include "core/core.h"
 #include "platform/platform.h"
 
 namespace errors {
@@ -185,7 +185,7 @@ std::string StandardMessage(uint16_t code) {
 }
 
 void RaiseError(uint16_t code, const std::string& message) {
-  ErrorMessage = Cut(message);
+  ErrorMessage = core::Cut(message);
   ErrorCode = code;
   if (TrapErrors) FatalError();
 }
@@ -239,28 +239,6 @@ void FatalError() {
   // (256, 512, ...) must still not end as a success.
   int status = code & 0xFF;
   platform::Exit(status != 0 ? status : 255);
-}
-
-// ---- Short strings ------------------------------------------------------------
-
-std::string Cut(const std::string& s, std::size_t capacity) {
-  return s.size() > capacity ? s.substr(0, capacity) : s;
-}
-
-std::string LTrim(const std::string& s) {
-  std::size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : s.substr(first);
-}
-
-std::string RTrim(const std::string& s) {
-  std::size_t last = s.find_last_not_of(' ');
-  return last == std::string::npos ? std::string() : s.substr(0, last + 1);
-}
-
-std::string Spaces(int n) { return Replicate(n, ' '); }
-
-std::string Replicate(int n, uint8_t ch) {
-  return std::string(static_cast<std::size_t>(std::clamp(n, 0, 255)), static_cast<char>(ch));
 }
 
 }  // namespace errors

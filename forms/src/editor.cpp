@@ -34,7 +34,7 @@ bool Contains(const std::string& set, char c) { return set.find(c) != std::strin
 
 char Upper(char c) { return static_cast<char>(ui::UpperChar(static_cast<uint8_t>(c))); }
 
-std::string Trim(const std::string& s) { return errors::RTrim(errors::LTrim(s)); }
+std::string Trim(const std::string& s) { return core::RTrim(core::LTrim(s)); }
 
 bool IsNumeric(uint8_t type) {
   return type == kByte || type == kReal || type == kWord || type == kInteger ||
@@ -88,7 +88,7 @@ std::string RealText(double value, const GetEntry& get, const EditRules& rules) 
 }
 
 std::string NumberField(const std::string& text, bool zero, const GetEntry& get) {
-  if (get.function == 'Z' && zero) return errors::Spaces(get.width);
+  if (get.function == 'Z' && zero) return core::Spaces(get.width);
   return core::RightAligned(text, get.width);
 }
 
@@ -216,7 +216,7 @@ bool NextChoice(const GetEntry& get, EditState& state) {
   if (!state.choice_known) {
     state.choice_known = true;
     state.choice = -1;
-    std::size_t at = get.templ.find(errors::RTrim(state.buffer) + ";");
+    std::size_t at = get.templ.find(core::RTrim(state.buffer) + ";");
     // The matched text ends in ";": the choice holding it is the number of
     // choices that end before it.
     if (at != std::string::npos)
@@ -307,7 +307,7 @@ KeyEffect Type(const GetEntry& get, const EditRules& rules, EditState& state, ch
   // Display-only and memo gets take no text; a choice list changes by Space only.
   if (get.type == kDisplay || get.type == kMemo || get.function == 'M') return effect;
   if (state.first_key && (get.function == 'K' || get.clear_on_first_key)) {
-    state.buffer = errors::Spaces(get.width);
+    state.buffer = core::Spaces(get.width);
     RestoreLiterals(get, state.buffer);
     effect.changed = true;
   }
@@ -487,8 +487,8 @@ void EraseAll(std::string& s, char c) { s.erase(std::remove(s.begin(), s.end(), 
 
 // The whole-number rules up to the number itself, not yet clamped.
 int64_t WholeNumber(const std::string& text, const EditRules& rules) {
-  std::string s = errors::LTrim(text);
-  if (!s.empty() && s[0] == '+') s = errors::LTrim(s.substr(1));
+  std::string s = core::LTrim(text);
+  if (!s.empty() && s[0] == '+') s = core::LTrim(s.substr(1));
   EraseAll(s, ThousandsSeparator(rules));
   std::size_t dollar = s.find('$');
   if (dollar != std::string::npos) s.erase(dollar, 1);
@@ -647,7 +647,7 @@ std::string FieldText(const GetEntry& get, const EditRules& rules) {
 std::string ShownText(const GetEntry& get, const std::string& text) {
   if (get.type != kPassword) return text;
   int last = LastNonBlank(text, static_cast<int>(text.size()));
-  return std::string(static_cast<std::size_t>(last + 1), '*') + errors::Spaces(static_cast<int>(text.size()) - last - 1);
+  return std::string(static_cast<std::size_t>(last + 1), '*') + core::Spaces(static_cast<int>(text.size()) - last - 1);
 }
 
 void BeginEdit(const GetEntry& get, const EditRules& rules, EditState& state) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "forms/forms.h"
 #include "forms_internal.h"
@@ -305,7 +306,7 @@ void SayGet(int col, int row, const std::string& prompt, VarRef variable, uint8_
     return;
   }
   if (ui::RowFirst) ui::FromRowFirst(col, row, col, row);
-  std::string text = errors::Cut(prompt);
+  std::string text = core::Cut(prompt);
   std::size_t template_size = type == kDate ? (Century ? 11 : 9) : std::size_t{width} + 1;
   const std::size_t free = platform::LargestFreeBlock();
   if (free <= kEntryBlock || free < text.size() + 1 ||
@@ -336,7 +337,7 @@ void SayGet(int col, int row, const std::string& prompt, VarRef variable, uint8_
 void PICTURE(const std::string& picture) {
   GetEntry* g = LastGet();
   if (g == nullptr) return;
-  std::string p = errors::Cut(picture);
+  std::string p = core::Cut(picture);
   auto upper_at = [&](std::size_t i) { return i < p.size() ? core::AsciiUpper(p[i]) : '\0'; };
   if (g->type == kDate) return;
   if (g->type == kTime || g->type == kReal) {
@@ -348,7 +349,7 @@ void PICTURE(const std::string& picture) {
     bool at = !p.empty() && p[0] == '@';
     if (at && upper_at(1) == 'M') {
       p[1] = 'M';
-      p = errors::Cut(errors::RTrim(p) + ";");
+      p = core::Cut(core::RTrim(p) + ";");
     }
     std::size_t capacity = !at ? p.size() + 1 : p.size() < 3 ? std::size_t{g->width} + 1 : p.size() - 3 + 1;
     if (platform::LargestFreeBlock() <= capacity) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "forms/forms.h"
 #include "forms_internal.h"
@@ -203,7 +204,7 @@ void RunRoutine(Routine routine, const GetEntry& get, EditState& state) {
   PopGetLevel();
   SGCurrentField = get.number;
   // The buffer keeps one character per column whatever the routine left.
-  state.buffer = errors::Cut(state.buffer);
+  state.buffer = core::Cut(state.buffer);
   state.buffer.resize(get.width, ' ');
 }
 

@@ -24,7 +24,7 @@ void CloseArea(uint8_t area) {
 }
 
 std::string Normalise(const std::string& statement) {
-  std::string trimmed = errors::RTrim(errors::LTrim(core::AsciiUpper(statement))) + " ";
+  std::string trimmed = core::RTrim(core::LTrim(core::AsciiUpper(statement))) + " ";
   std::string result;
   for (char c : trimmed)
     if (c != ' ' || result.empty() || result.back() != ' ') result += c;
@@ -95,7 +95,7 @@ void USE(const std::string& statement, void* buffer, uint16_t size) {
   // that names with blanks can be opened. The words after the name are
   // normalised either way; words begins with a blank.
   std::string normal, file_name, words;
-  const std::string lead = errors::LTrim(statement);
+  const std::string lead = core::LTrim(statement);
   const bool quoted = !lead.empty() && lead[0] == '"';
   if (quoted) {
     const std::size_t close = lead.find('"', 1);

@@ -167,7 +167,7 @@ int Dump(const std::string& file) {
       if (i > 0) line += "|";
       if (f.type == 'C' || f.type == 'D') {
         std::string text(reinterpret_cast<const char*>(member + 1), member[0]);
-        line += f.type == 'C' ? errors::RTrim(text) : text;
+        line += f.type == 'C' ? core::RTrim(text) : text;
       } else if (f.type == 'L') {
         line += member[0] ? "T" : "F";
       } else if (MemberSize(f) == 6) {

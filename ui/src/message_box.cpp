@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -247,7 +248,7 @@ void DrawButton(const ButtonBar& bar, int index, Look look) {
   if (MessageColorDisplay && look != Look::kPlain) {
     SetColors(0, colors.text_bg, 0, 0);
     SayAt(col + width, bar.row, std::string(1, static_cast<char>(selected ? kShadowRight : ' ')));
-    SayAt(col + 1, bar.row + 1, errors::Replicate(width, selected ? kShadowBelow : ' '));
+    SayAt(col + 1, bar.row + 1, core::Replicate(width, selected ? kShadowBelow : ' '));
   }
   PopColors();
 }
@@ -417,7 +418,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
     open_boxes.pop_back();
   }
 
-  std::string message = errors::Cut(message_text);
+  std::string message = core::Cut(message_text);
   bool centred = false;
   TimeOut time_out;
   TakeKeywords(message, centred, time_out);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -209,7 +210,7 @@ void DrawIndicators(const Dialogue& d) {
 }
 
 bool StartsWith(Dialogue& d, int row, uint8_t key) {
-  std::string text = errors::LTrim(Fetch(d, row));
+  std::string text = core::LTrim(Fetch(d, row));
   return !text.empty() && UpperChar(static_cast<uint8_t>(text[0])) == key;
 }
 

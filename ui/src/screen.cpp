@@ -96,7 +96,7 @@ uint8_t SelectedAttr() { return selected_attr; }
 void SetSelectedAttr(uint8_t attr) { selected_attr = attr; }
 
 void SayAt(int a, int b, const std::string& text) {
-  std::string s = errors::Cut(text);
+  std::string s = core::Cut(text);
   int col, row;
   Normalize(a, b, col, row);
   if (row == 0) row = 1;
@@ -224,7 +224,7 @@ uint8_t UpperChar(uint8_t ch) { return core::Cp437Upper(ch); }
 
 std::string UpperString(const std::string& s) {
   // As Cut before and after: at most a short string's characters in and out.
-  const std::size_t length = std::min(s.size(), errors::kShortStringMax);
+  const std::size_t length = std::min(s.size(), core::kShortStringMax);
   std::string out(length, '\0');
   std::size_t n = 0;
   for (std::size_t i = 0; i < length; ++i) {
@@ -236,12 +236,12 @@ std::string UpperString(const std::string& s) {
       out[n++] = static_cast<char>(up);
     }
   }
-  out.resize(std::min(n, errors::kShortStringMax));
+  out.resize(std::min(n, core::kShortStringMax));
   return out;
 }
 
 std::string LowerString(const std::string& s) {
-  std::string out = errors::Cut(s);
+  std::string out = core::Cut(s);
   for (char& c : out) c = static_cast<char>(core::Cp437Lower(static_cast<uint8_t>(c)));
   return out;
 }

@@ -5,6 +5,7 @@
 #include <forward_list>
 #include <utility>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
@@ -65,7 +66,7 @@ void CopyRow(int cell_index, char* saved, int count, bool to_screen) {
   }
 }
 
-std::string Repeat(int count, uint8_t ch) { return errors::Replicate(count, ch); }
+std::string Repeat(int count, uint8_t ch) { return core::Replicate(count, ch); }
 
 // The two bytes a saved rectangle holds for a screen cell, or nullptr when
 // the cell is not in it.

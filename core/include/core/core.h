@@ -1,5 +1,6 @@
-// Values every layer shares: short strings, the 6-byte real, letter case,
-// the national date layouts and the rules between numbers and their text.
+// Values every layer shares: short strings and the text helpers, the 6-byte
+// real, letter case, the national date layouts and the rules between numbers
+// and their text.
 // Pure: nothing here keeps state or touches the machine.
 #pragma once
 
@@ -51,6 +52,18 @@ struct ShortString {
 };
 
 static_assert(sizeof(ShortString<45>) == 46 && alignof(ShortString<45>) == 1);
+
+// ---- Text helpers ------------------------------------------------------------------
+// Text values are code-page-437 byte strings of at most 255 characters.
+
+constexpr std::size_t kShortStringMax = 255;
+// The text cut to capacity characters.
+std::string Cut(const std::string& s, std::size_t capacity = kShortStringMax);
+// The text without its leading, or its trailing, blanks.
+std::string LTrim(const std::string& s);
+std::string RTrim(const std::string& s);
+std::string Spaces(int n);                  // n blanks, n cut to 0..255
+std::string Replicate(int n, uint8_t ch);   // n copies of ch, same bounds
 
 // ---- The 6-byte real ------------------------------------------------------------
 // Byte 0 the exponent biased by 129 (0 means the value 0), bytes 1-5 a 39-bit

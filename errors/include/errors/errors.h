@@ -1,7 +1,6 @@
-// The toolkit's core: the shared error code and message, the table of
-// standard meanings, the fatal-error screen, the core start-up (mouse
-// detection, national conventions, end-of-program step) and the short-string
-// helpers every layer uses.
+// Error reporting: the shared error code and message, the table of standard
+// meanings, the fatal-error screen, and the toolkit's first start-up step
+// (mouse detection, national conventions, end-of-program step).
 #pragma once
 
 #include <cstdint>
@@ -61,15 +60,5 @@ uint8_t DetectedStyle();
 // Installs the conventions of a style (outside 0-8, and 1, count as 0).
 void SetNationalStyle(uint8_t style);
 const NationalConventions& National();
-
-// ---- Short strings -------------------------------------------------------------
-// Text values are code-page-437 byte strings of at most 255 characters.
-
-constexpr std::size_t kShortStringMax = 255;
-std::string Cut(const std::string& s, std::size_t capacity = kShortStringMax);
-std::string LTrim(const std::string& s);
-std::string RTrim(const std::string& s);
-std::string Spaces(int n);                  // n cut to 0..255
-std::string Replicate(int n, uint8_t ch);   // same bounds
 
 }  // namespace errors

@@ -1,7 +1,8 @@
-// The core start-up: mouse detection, national conventions from the country
-// setting, and the core's end-of-program step.
+// The toolkit's first start-up step: mouse detection, national conventions
+// from the country setting, and its end-of-program step.
 #include <cctype>
 
+#include "core/core.h"
 #include "errors/errors.h"
 #include "platform/platform.h"
 
@@ -28,7 +29,7 @@ int CountryFromEnv(const std::string& value) {
   text = text.substr(0, 3);
   std::size_t first = text.find_first_not_of("0 ");
   text = first == std::string::npos ? std::string() : text.substr(first);
-  text = RTrim(text);
+  text = core::RTrim(text);
   if (text.empty()) return 0;
   int number = 0;
   for (char c : text) {

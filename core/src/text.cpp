@@ -1,0 +1,30 @@
+// The text helpers every layer calls: cutting to a short string's capacity,
+// trimming blanks, runs of one character.
+#include <algorithm>
+#include <string>
+
+#include "core/core.h"
+
+namespace core {
+
+std::string Cut(const std::string& s, std::size_t capacity) {
+  return s.size() > capacity ? s.substr(0, capacity) : s;
+}
+
+std::string LTrim(const std::string& s) {
+  std::size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+std::string RTrim(const std::string& s) {
+  std::size_t last = s.find_last_not_of(' ');
+  return last == std::string::npos ? std::string() : s.substr(0, last + 1);
+}
+
+std::string Spaces(int n) { return Replicate(n, ' '); }
+
+std::string Replicate(int n, uint8_t ch) {
+  return std::string(static_cast<std::size_t>(std::clamp(n, 0, 255)), static_cast<char>(ch));
+}
+
+}  // namespace core
