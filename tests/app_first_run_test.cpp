@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "fatal_screen_support.h"
 #include "forms/forms.h"
 #include "platform/keys.h"
 #include "product_support.h"
@@ -31,16 +32,13 @@ namespace headless = platform::headless;
 namespace keys = platform::keys;
 using testing_support::ReadBytes;
 using testing_support::Row;
+using testing_support::ShowsFatalScreen;
 
 // The layers started afresh on a fresh console, as the program starts them.
 void StartProgram() {
   headless::Start();
   app::StartLayers();
 }
-
-// The fatal-error screen's error row and message row, or "" when the run
-// did not end there.
-std::string Report() { return Row(2) == "Program halted." ? Row(3) + "|" + Row(4) : ""; }
 
 int FirstRun() {
   return testing_support::ExitStatusOf([] { app::LoadAndInitialize(); });
@@ -56,7 +54,7 @@ TEST(FirstRun, ACtlThatIsAPlainFileIsNamedAsSuch) {
   StartProgram();
   std::ofstream("CTL") << "not a directory";
   EXPECT_EQ(FirstRun(), 3);
-  EXPECT_EQ(Report(), "Error #   3 (Path not found)|CTL is not a directory. [InitDirectories]");
+  EXPECT_TRUE(ShowsFatalScreen({"Error #   3 (Path not found)", "CTL is not a directory. [InitDirectories]"}));
 }
 
 // Runs the body in a child process; as root, the child runs as nobody, so
@@ -76,10 +74,10 @@ int AsAnOrdinaryUser(F&& body) {
 TEST(FirstRun, AFacilityDirectoryThatMayNotBeWrittenIsAccessDenied) {
   struct Case {
     bool help_file;
-    const char* report;
+    std::vector<std::string> report;
   } cases[] = {
-      {false, "Error #   5 (File access denied)|Error creating directory CTL\\. [MakeDir]"},
-      {true, "Error #   5 (File access denied)|Error creating directory HELP\\. [MakeDir]"},
+      {false, {"Error #   5 (File access denied)", "Error creating directory CTL\\. [MakeDir]"}},
+      {true, {"Error #   5 (File access denied)", "Error creating directory HELP\\. [MakeDir]"}},
   };
   for (const Case& c : cases) {
     testing_support::ScratchDir scratch;
@@ -90,9 +88,9 @@ TEST(FirstRun, AFacilityDirectoryThatMayNotBeWrittenIsAccessDenied) {
     int status = AsAnOrdinaryUser([] {
       StartProgram();
       if (FirstRun() != 5) return 1;
-      return Report() == current->report ? 0 : 2;
+      return ShowsFatalScreen(current->report) ? 0 : 2;
     });
-    EXPECT_EQ(status, 0) << c.report;
+    EXPECT_EQ(status, 0) << c.report[1];
     EXPECT_FALSE(Exists("HELP"));
     EXPECT_FALSE(Exists("CTL"));
     EXPECT_EQ(Exists("RQC.HLP"), c.help_file);
@@ -107,8 +105,8 @@ TEST(FirstRun, AWorkingDirectoryThatIsGoneEndsAtStartAndMakesNothingElsewhere) {
     if (mkdtemp(name) == nullptr || chdir(name) != 0 || rmdir(name) != 0) return 1;
     StartProgram();
     if (FirstRun() != 3) return 2;
-    return Report() == "Error #   3 (Path not found)|The working directory no longer exists. "
-                       "[LoadAndInitialize]"
+    return ShowsFatalScreen({"Error #   3 (Path not found)",
+                             "The working directory no longer exists. [LoadAndInitialize]"})
                ? 0
                : 3;
   });
@@ -163,7 +161,7 @@ TEST(FirstRun, AnIoErrorOnAnyHostCallLeavesEachTableWholeOrAbsent) {
       ExpectWholeOrAbsent("CTL/_VER.DBF", version, what);
       ExpectWholeOrAbsent("CTL/_GSET.DBF", settings, what);
       if (status != -1) {
-        EXPECT_NE(Report(), "") << what;
+        EXPECT_EQ(Row(2), "Program halted.") << what;
       } else {
         // A run that got through has made both tables.
         EXPECT_TRUE(Exists("CTL/_VER.DBF") && Exists("CTL/_GSET.DBF")) << what;

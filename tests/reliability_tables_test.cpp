@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "errors/errors.h"
+#include "fatal_screen_support.h"
 #include "forms/forms.h"
 #include "hostile_tables.h"
 #include "platform/keys.h"
@@ -27,7 +28,6 @@ namespace headless = platform::headless;
 namespace keys = platform::keys;
 using hostile::Role;
 using testing_support::ExitStatusOf;
-using testing_support::Row;
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -51,72 +51,84 @@ std::string HostName(const std::string& dos) {
   return host;
 }
 
-uint16_t BufferSizeOf(Role role) {
-  switch (role) {
-    case Role::kSettings: return sizeof(app::SettingsRecord);
-    case Role::kVersion: return sizeof(app::VersionRecord);
-    case Role::kArea: return sizeof(app::AreaRecord);
-    default: return sizeof(app::DirectoryRecord);
-  }
-}
+// What each failing case shows in its role: the code with its meaning, then
+// the message, in the rows the fatal-error screen wraps it to (the settings
+// and version tables) or as the chooser's box holds it, its breaks aside
+// (the area and directory tables). The record sizes of 216 come from the
+// case's layout; "/tmp/rqcfg-test-XXXXXX" stands for the scratch directory.
+struct Report {
+  Role role;
+  uint16_t code;
+  const char* only_case;  // nullptr: every case that ends with the code
+  std::vector<std::string> rows;
+};
+const Report kReports[] = {
+    {Role::kSettings, 100, nullptr,
+     {"Error # 100 (Disk read error)", "Error reading /tmp/rqcfg-test-XXXXXX/CTL/_GSET.DBF"}},
+    {Role::kSettings, 210, nullptr,
+     {"Error # 210 (Not a dBASE data file)", "/tmp/rqcfg-test-XXXXXX/CTL/_GSET.DBF is not a dBASE database."}},
+    {Role::kSettings, 211, nullptr,
+     {"Error # 211 (Invalid database field type encountered)",
+      "Field: PROGPATH [X] in /tmp/rqcfg-test-XXXXXX/CTL/_GSET.DBF is not a valid field", " type."}},
+    {Role::kSettings, 213, nullptr,
+     {"Error # 213 (End of file found unexpectedly)",
+      "File:  /tmp/rqcfg-test-XXXXXX/CTL/_GSET.DBF  [GetDbfRecord]"}},
+    {Role::kVersion, 100, nullptr,
+     {"Error # 100 (Disk read error)", "Error reading /tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF"}},
+    {Role::kVersion, 210, nullptr,
+     {"Error # 210 (Not a dBASE data file)", "/tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF is not a dBASE database."}},
+    {Role::kVersion, 211, nullptr,
+     {"Error # 211 (Invalid database field type encountered)",
+      "Field: NUM [X] in /tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF is not a valid field type."}},
+    {Role::kVersion, 213, nullptr,
+     {"Error # 213 (End of file found unexpectedly)",
+      "File:  /tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF  [GetDbfRecord]"}},
+    {Role::kVersion, 216, "date-narrower-than-8",
+     {"Error # 216 (Invalid size)",
+      "Database record/buffer size mismatch: /tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF [USE]",
+      "Record Size=14, Buffer Size=7"}},
+    {Role::kVersion, 216, "date-wider-than-8",
+     {"Error # 216 (Invalid size)",
+      "Database record/buffer size mismatch: /tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF [USE]",
+      "Record Size=22, Buffer Size=7"}},
+    {Role::kVersion, 216, "width-0-field-last",
+     {"Error # 216 (Invalid size)",
+      "Database record/buffer size mismatch: /tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF [USE]",
+      "Record Size=8, Buffer Size=7"}},
+    {Role::kArea, 100, nullptr,
+     {"Error # 100 (Disk read error)", "Error reading /tmp/rqcfg-test-XXXXXX/CTL/_ANAMES.DBF"}},
+    {Role::kArea, 210, nullptr,
+     {"Error # 210 (Not a dBASE data file)", "/tmp/rqcfg-test-XXXXXX/CTL/_ANAMES.DBF is not a dBASE database."}},
+    {Role::kArea, 211, nullptr,
+     {"Error # 211 (Invalid database field type encountered)",
+      "Field: AREANAME [X] in /tmp/rqcfg-test-XXXXXX/CTL/_ANAMES.DBF is not a valid field type."}},
+    {Role::kArea, 213, nullptr,
+     {"Error # 213 (End of file found unexpectedly)",
+      "File:  /tmp/rqcfg-test-XXXXXX/CTL/_ANAMES.DBF  [GetDbfRecord]"}},
+    {Role::kDirectory, 100, nullptr,
+     {"Error # 100 (Disk read error)", "Error reading /tmp/rqcfg-test-XXXXXX/AREAS/UTILS.DBF"}},
+    {Role::kDirectory, 210, nullptr,
+     {"Error # 210 (Not a dBASE data file)", "/tmp/rqcfg-test-XXXXXX/AREAS/UTILS.DBF is not a dBASE database."}},
+    {Role::kDirectory, 211, nullptr,
+     {"Error # 211 (Invalid database field type encountered)",
+      "Field: DIRNUM [X] in /tmp/rqcfg-test-XXXXXX/AREAS/UTILS.DBF is not a valid field type."}},
+    {Role::kDirectory, 213, nullptr,
+     {"Error # 213 (End of file found unexpectedly)",
+      "File:  /tmp/rqcfg-test-XXXXXX/AREAS/UTILS.DBF  [GetDbfRecord]"}},
+};
 
-// The record buffer size a table's fields ask for.
-std::size_t ExpectedSize(const std::vector<hostile::Field>& fields) {
-  std::size_t size = 1;
-  for (const hostile::Field& f : fields) {
-    switch (f.type) {
-      case 'C': size += f.width + 1u; break;
-      case 'D': size += f.width + 3u; break;
-      case 'L': size += 1; break;
-      case 'N': case 'F': size += f.decimals > 0 ? 6 : 4; break;
-      default: size += 4; break;
-    }
+// The report's rows for a case, the scratch directory put in.
+std::vector<std::string> ExpectedReport(const char* name, Role role, uint16_t code, const std::string& dir) {
+  for (const Report& r : kReports) {
+    if (r.role != role || r.code != code || (r.only_case != nullptr && std::string(r.only_case) != name)) continue;
+    std::vector<std::string> rows = r.rows;
+    const std::string stand_in = "/tmp/rqcfg-test-XXXXXX";
+    for (std::string& row : rows)
+      if (std::size_t at = row.find(stand_in); at != std::string::npos) row.replace(at, stand_in.size(), dir);
+    return rows;
   }
-  return size;
-}
-
-// The report's message for the code a case ends with in a role.
-std::string ExpectedMessage(uint16_t code, Role role, const hostile::Table& t) {
-  const std::string path = platform::FullPath(FileOf(role));
-  switch (code) {
-    case 100: return "Error reading " + path;
-    case 210: return path + " is not a dBASE database.";
-    case 211:
-      return "Field: " + t.fields[0].name.substr(0, 10) + " [" + std::string(1, t.fields[0].type) + "] in " +
-             path + " is not a valid field type.";
-    case 213: return "File:  " + path + "  [GetDbfRecord]";
-    case 216:
-      return "Database record/buffer size mismatch: " + path + " [USE]\n\rRecord Size=" +
-             std::to_string(ExpectedSize(t.fields)) + ", Buffer Size=" + std::to_string(BufferSizeOf(role));
-    default: return "?";
-  }
-}
-
-// The rows a message takes on the fatal-error screen: its lines without
-// carriage returns, each wrapped at 80 columns.
-std::vector<std::string> MessageRows(const std::string& message) {
-  std::vector<std::string> lines(1), rows;
-  for (char ch : message) {
-    if (ch == '\n')
-      lines.emplace_back();
-    else if (ch != '\r')
-      lines.back() += ch;
-  }
-  for (const std::string& line : lines)
-    for (std::size_t at = 0; at == 0 || at < line.size(); at += 80) rows.push_back(line.substr(at, 80));
-  for (std::string& row : rows) row = row.substr(0, row.find_last_not_of(' ') + 1);
-  return rows;
-}
-
-void ExpectFatalScreen(uint16_t code, const std::string& message) {
-  EXPECT_EQ(Row(1), "");
-  EXPECT_EQ(Row(2), "Program halted.");
-  std::string number = std::to_string(code);
-  EXPECT_EQ(Row(3), "Error # " + std::string(3 - number.size(), ' ') + number + " (" +
-                        errors::StandardMessage(code) + ")");
-  std::vector<std::string> rows = MessageRows(message);
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(Row(4 + static_cast<int>(i)), rows[i]);
-  EXPECT_EQ(Row(4 + static_cast<int>(rows.size())), std::string(80, '-'));
+  ADD_FAILURE() << "no report for " << name << " ending with " << code;
+  return {"?", "?"};
 }
 
 // The screen's rows as the chooser's " ERROR " box showed them, taken
@@ -135,7 +147,7 @@ void TakeBoxScreen() {
 // A product table's failure does not end the run: the chooser's box gives
 // the code and its meaning and the table layer's message (its lines broken
 // to fit the box), and the form goes on.
-void ExpectErrorBox(uint16_t code, const std::string& message) {
+void ExpectErrorBox(const std::vector<std::string>& report) {
   auto squeezed = [](const std::string& text) {
     std::string out;
     for (char ch : text)
@@ -145,17 +157,14 @@ void ExpectErrorBox(uint16_t code, const std::string& message) {
   std::string all;
   for (const std::string& row : box_screen) all += row;
   EXPECT_NE(all.find("\xB5 ERROR \xC6"), std::string::npos);
-  std::string number = std::to_string(code);
-  EXPECT_NE(all.find("Error # " + std::string(3 - number.size(), ' ') + number + " (" +
-                     errors::StandardMessage(code) + ")"),
-            std::string::npos);
+  EXPECT_NE(all.find(report[0]), std::string::npos) << report[0];
   // The box's interior, row by row, then the message in it.
   std::string inside;
   for (const std::string& row : box_screen) {
     std::size_t left = row.find('\xBA'), right = row.rfind('\xBA');
     if (left != std::string::npos && right > left) inside += row.substr(left, right - left);
   }
-  EXPECT_NE(squeezed(inside).find(squeezed(message)), std::string::npos) << message;
+  EXPECT_NE(squeezed(inside).find(squeezed(report[1])), std::string::npos) << report[1];
   EXPECT_TRUE(errors::TrapErrors);
   EXPECT_EQ(errors::ErrorCode, 0);
 }
@@ -254,10 +263,10 @@ TEST_F(HostileTables, EachEndsWithItsReportOrIsReadWhole) {
         ExpectReadWhole(role);
       } else if (role == Role::kArea || role == Role::kDirectory) {
         EXPECT_EQ(status, -1);
-        ExpectErrorBox(code, ExpectedMessage(code, role, t));
+        ExpectErrorBox(ExpectedReport(c.name, role, code, scratch_.Path()));
       } else {
         EXPECT_EQ(status, code);
-        ExpectFatalScreen(code, ExpectedMessage(code, role, t));
+        EXPECT_TRUE(testing_support::ShowsFatalScreen(ExpectedReport(c.name, role, code, scratch_.Path())));
       }
       // Only read: the file is as it was, and no table is left open.
       EXPECT_EQ(testing_support::ReadBytes(file), bytes);

@@ -22,8 +22,7 @@ mkdir -p "$dir"
 chmod 555 "$dir"
 run_in_pane tmux-256color "$dir" "$as_user $bin"
 wait_for_text "[exit 5]"
-[[ $(row_text 3) == "Error #   5 (File access denied)" ]] || fail "row 3 is '$(row_text 3)'"
-[[ $(row_text 4) == 'Error creating directory CTL\. [MakeDir]' ]] || fail "row 4 is '$(row_text 4)'"
+expect_fatal_screen "Error #   5 (File access denied)" 'Error creating directory CTL\. [MakeDir]'
 [[ -z $(ls -A "$dir") ]] || fail "something was made: $(ls -A "$dir")"
 expect_terminal_restored
 
@@ -32,8 +31,7 @@ mkdir -p "$dir"
 echo "not a directory" >"$dir/CTL"
 run_in_pane tmux-256color "$dir" "$bin"
 wait_for_text "[exit 3]"
-[[ $(row_text 3) == "Error #   3 (Path not found)" ]] || fail "row 3 is '$(row_text 3)'"
-[[ $(row_text 4) == 'CTL is not a directory. [InitDirectories]' ]] || fail "row 4 is '$(row_text 4)'"
+expect_fatal_screen "Error #   3 (Path not found)" 'CTL is not a directory. [InitDirectories]'
 [[ $(cat "$dir/CTL") == "not a directory" ]] || fail "CTL was changed"
 expect_terminal_restored
 echo "facility_not_writable: ok"

@@ -4,18 +4,12 @@
 # report (the box, the title line) stays where it was.
 source "$TEST_SRC/e2e/tmux_helpers.bash"
 
-dashes=$(printf '%080d' 0 | tr 0 -)
 dir="$WORK/facility"
 mkdir -p "$dir"
 echo "not a directory" >"$dir/CTL"
 run_in_pane tmux-256color "$dir" "$RQCFG_BIN"
 wait_for_text "[exit 3]"
-expected=("" "Program halted." "Error #   3 (Path not found)"
-  'CTL is not a directory. [InitDirectories]' "$dashes" "")
-for i in "${!expected[@]}"; do
-  got=$(row_text $((i + 1)))
-  [[ $got == "${expected[$i]}" ]] || fail "row $((i + 1)) is '$got', expected '${expected[$i]}'"
-done
+expect_fatal_screen "Error #   3 (Path not found)" 'CTL is not a directory. [InitDirectories]'
 [[ $(row_text 7) == "[exit 3]"* ]] || fail "the shell's line is not on row 7"
 [[ $(row_text 8) == "$(printf '░%.0s' {1..80})" ]] || fail "row 8 lost the background"
 [[ $(row_text 17) == *"╡ INITIALIZE ╞"* ]] || fail "row 17 is '$(row_text 17)'"

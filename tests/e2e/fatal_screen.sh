@@ -3,7 +3,6 @@
 # shell's next line on row 7 over that picture. The bell it writes is silent.
 source "$TEST_SRC/e2e/tmux_helpers.bash"
 
-dashes=$(printf '%080d' 0 | tr 0 -)
 for term in tmux-256color screen xterm-256color; do
   run_in_pane "$term" "$WORK" "$TOOLS_DIR/fatalprobe"
   wait_for_text "fatalprobe ready"
@@ -14,12 +13,7 @@ for term in tmux-256color screen xterm-256color; do
   wait_until "the end in the output" grep -qF "[exit 228]" "$WORK/output"
   T pipe-pane
   ! grep -q $'\a' "$WORK/output" || fail "$term: the bell rang"
-  expected=("" "Program halted." "Error # 228 (Unbalanced Push/Pop operation )"
-    "Empty Colors Stack [PopColors]" "$dashes" "")
-  for i in "${!expected[@]}"; do
-    got=$(row_text $((i + 1)))
-    [[ $got == "${expected[$i]}" ]] || fail "$term: row $((i + 1)) is '$got', expected '${expected[$i]}'"
-  done
+  expect_fatal_screen "Error # 228 (Unbalanced Push/Pop operation )" "Empty Colors Stack [PopColors]"
   [[ $(row_text 7) == "[exit 228]"* ]] || fail "$term: the shell's line is not on row 7"
   # Yellow on black: bright brown from 16 colours, or bold brown from 8.
   [[ $(row_sgr 2) =~ ^$'\e'\[(93|1\;33|33\;1)m ]] || [[ $(row_sgr 2) =~ ^$'\e'\[1m$'\e'\[33m ]] ||

@@ -13,6 +13,7 @@ export TMUX_TMPDIR
 SOCKET_BASE="$(basename "$0" .sh)-$$"
 SOCKET="$SOCKET_BASE-0"
 RUNS=0
+PANE_TERM=""
 WORK="$TEST_TMP/$(basename "$0" .sh)-$$"
 # Every pane's first process leads a session of its own; on the way out,
 # however the script ends, the server goes and so does every process left
@@ -47,6 +48,7 @@ T() { tmux -L "$SOCKET" "$@"; }
 
 # run_in_pane TERM DIR COMMAND: starts the server with COMMAND in DIR; after it
 # ends the pane shows "[exit N]" and the terminal's modes go to $WORK/stty.
+# PANE_TERM keeps the TERM, for the failures to name.
 run_in_pane() {
   local term=$1 dir=$2 command=$3
   # Each run gets a server of its own: a killed server may still hold its
@@ -55,6 +57,7 @@ run_in_pane() {
   RUNS=$((RUNS + 1))
   SOCKET="$SOCKET_BASE-$RUNS"
   rm -f "$WORK/stty"
+  PANE_TERM=$term
   T -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 -c "$dir" \
     "env TERM=$term LC_ALL=C.UTF-8 sh -c '$command; echo \"[exit \$?]\"; stty -a >\"$WORK/stty\"; exec sleep 86400'"
   remember_pane
@@ -80,6 +83,20 @@ wait_for_lines() { wait_until "$2 lines in $1" file_has_lines "$1" "$2"; }
 row_text() { T capture-pane -p -S $(($1 - 1)) -E $(($1 - 1)); }
 row_sgr() { T capture-pane -p -e -S $(($1 - 1)) -E $(($1 - 1)); }
 pane_format() { T display-message -p "$1"; }
+
+# expect_fatal_screen REPORT-ROW…: the fatal-error screen's report on the
+# top rows: a blank row, "Program halted.", the given rows (the code with
+# its meaning, then the message), a row of 80 minus signs and a blank row.
+expect_fatal_screen() {
+  local dashes i got
+  dashes=$(printf '%080d' 0 | tr 0 -)
+  local expected=("" "Program halted." "$@" "$dashes" "")
+  for i in "${!expected[@]}"; do
+    got=$(row_text $((i + 1)))
+    [[ $got == "${expected[$i]}" ]] ||
+      fail "$PANE_TERM: row $((i + 1)) is '$got', expected '${expected[$i]}'"
+  done
+}
 
 # After the program ended: the terminal back in its ordinary modes.
 expect_terminal_restored() {
