@@ -73,7 +73,7 @@ TEST(StartUp, ProgramStartForgetsWhatWasRead) {
   EXPECT_EQ(app::settings_record.progpath.length, 0);
   EXPECT_EQ(app::field_def_count, 0);
   app::ShowTitleLine();
-  EXPECT_EQ(testing_support::Row(25), app::TitleText(0.0));
+  EXPECT_EQ(testing_support::Row(25), "RQCFG            -- by Ned Tarrow");
 }
 
 }  // namespace

@@ -12,18 +12,10 @@
 #include <cstring>
 #include <string>
 
+#include "leave_mark.h"
 #include "platform/platform.h"
 
 namespace {
-
-const char* mark_path = nullptr;
-
-void LeaveMark() {
-  if (std::FILE* f = std::fopen(mark_path, "a")) {
-    std::fputs("step ran\n", f);
-    std::fclose(f);
-  }
-}
 
 void Say(int row, const std::string& text) {
   for (std::size_t i = 0; i < text.size() && i < platform::kColumns; ++i)
@@ -37,9 +29,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: signalprobe exit|pause|return MARK\n");
     return 2;
   }
-  mark_path = argv[2];
+  probe::mark_path = argv[2];
   platform::StartTerminal();
-  platform::ChainExitStep(LeaveMark);
+  platform::ChainExitStep(probe::LeaveMark);
   Say(0, "signalprobe started");
   std::raise(SIGINT);
   if (std::strcmp(argv[1], "exit") == 0) platform::Exit(0);
