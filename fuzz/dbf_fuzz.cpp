@@ -88,7 +88,7 @@ bool Start() {
   platform::headless::Start();
   errors::InitCore();
   table::InitTables();
-  errors::TrapErrors = false;
+  errors::SetTrapping(false);
   const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   std::string dir = std::string(base) + "/rqcfg-fuzz-XXXXXX";
   if (mkdtemp(dir.data()) == nullptr) std::abort();
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The last byte picks the date style, so every date form is converted.
   errors::SetNationalStyle(size > 0 ? data[size - 1] % 9 : 0);
 
-  errors::ErrorCode = 0;
+  errors::ClearError();
   table::USE(table_path, nullptr, 0);
   if (errors::ErrorCode != 0) {
     table::USE("", nullptr, 0);
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool count_sound = CountBorneOut(data, size, shape);
   for (int steps = 0; steps < 20000 && !table::dEOF() && errors::ErrorCode == 0; ++steps)
     table::Skip(1);
-  errors::ErrorCode = 0;
+  errors::ClearError();
   table::Go(1);
   if (errors::ErrorCode == 0) {
     table::Replace();

@@ -241,7 +241,7 @@ void StartLayers(uint8_t flags) {
   ui::InitWindows();
   ui::InitScreen();
   forms::InitGets();
-  errors::TrapErrors = false;  // a refused get is reported and left out
+  errors::SetTrapping(false);  // a refused get is reported and left out
   errors::SetNationalStyle(flags % 9);
   forms::Century = flags & 16;
   forms::EscapeOn();
@@ -267,7 +267,7 @@ void OneReading(Input& in) {
     MakeVariable(in, f, type);
     f.type = type;
     std::string prompt(shape & 3, ':');
-    errors::ErrorCode = 0;
+    errors::ClearError();
     int before = forms::GetCount();
     forms::SayGet(col, row, prompt, f.ref, type, width, decimals);
     f.placed = forms::GetCount() == before + 1;

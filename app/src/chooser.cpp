@@ -2,6 +2,7 @@
 // area's directory list, and the three settings copied from the directory
 // chosen.
 #include <string>
+#include <utility>
 
 #include "app/app.h"
 #include "core/core.h"
@@ -70,18 +71,16 @@ std::string product_message;
 // failure and leaving the error state clear for the form.
 template <class Operation>
 void OnProduct(Operation operation) {
-  const bool trap = errors::TrapErrors;
-  errors::TrapErrors = false;
-  errors::ErrorCode = 0;
+  const bool trap = errors::SetTrapping(false);
+  errors::ClearError();
   operation();
-  errors::TrapErrors = trap;
+  errors::SetTrapping(trap);
   if (errors::ErrorCode == 0) return;
+  errors::Report report = errors::TakeReport();
   if (product_error == 0) {
-    product_error = errors::ErrorCode;
-    product_message = errors::TakeErrorMessage();
+    product_error = report.code;
+    product_message = std::move(report.message);
   }
-  errors::ErrorCode = 0;
-  errors::ErrorMessage.clear();
 }
 
 int32_t ProductRecCount() {

@@ -104,9 +104,8 @@ bool TableMissing(const std::string& name) {
 // failure is reported.
 void MakeControlTable(const char* name, void (*create)(), void* record, uint16_t size,
                       void (*set_defaults)()) {
-  const bool trap = errors::TrapErrors;
-  errors::TrapErrors = false;
-  errors::ErrorCode = 0;
+  const bool trap = errors::SetTrapping(false);
+  errors::ClearError();
   create();
   const bool created = errors::ErrorCode == 0;
   if (created) table::USE(name, record, size);
@@ -122,8 +121,8 @@ void MakeControlTable(const char* name, void (*create)(), void* record, uint16_t
     code = errors::ErrorCode;
     message = errors::TakeErrorMessage();
   }
-  errors::ErrorCode = 0;
-  errors::TrapErrors = trap;
+  errors::ClearError();
+  errors::SetTrapping(trap);
   if (code == 0) return;
   if (created) platform::DeleteFile(name);
   errors::RaiseError(code, message);

@@ -132,7 +132,7 @@ void LoadAndInitialize() {
   ui::SetColors(4, 15, 4, 15);
   ui::SayAt(21, 25, "-- Loading..." + core::Spaces(24));
   ui::SetColors(15, 4, 15, 4);
-  errors::MouseUse = false;
+  errors::SetMouseUse(false);
   forms::RangeMessagesOff();
   forms::EscapeOn();
   ui::SetButtonColors(15, 4, 14, 2);
@@ -151,7 +151,7 @@ void ShowClosingBanner() {
 void RunProgram() {
   LoadAndInitialize();
   ShowTitleLine();
-  if (errors::MousePresent) errors::MouseUse = true;
+  if (errors::MousePresent) errors::SetMouseUse(true);
   EditConfiguration();
   ShowClosingBanner();
   platform::Exit(0);

@@ -335,14 +335,13 @@ void Say(const std::string& text) {
 // The failure the table layer reported, with its code's meaning; the
 // layer's message names the operation and the file. Every table is closed.
 int TableFailure() {
-  const uint16_t code = errors::ErrorCode;
-  std::string message = errors::TakeErrorMessage();
+  const errors::Report report = errors::TakeReport();
+  std::string message = report.message;
   std::erase(message, '\r');
   std::replace(message.begin(), message.end(), '\n', ' ');
-  errors::ErrorCode = 0;
   table::CloseAllAreas();
-  errors::ErrorCode = 0;
-  errors::ErrorMessage.clear();
+  errors::TakeReport();  // what the closing met is not said again
+  const uint16_t code = report.code;
   Say("error " + std::to_string(code) + " (" + errors::StandardMessage(code) + "): " + MessageToLocale(message));
   return kScriptFailed;
 }
@@ -429,7 +428,7 @@ int WriteSettings(void (*change)(void*), void* context) {
   change(context);
   if (const int code = table::WriteCheck(); code != 0) {
     table::USE("", nullptr, 0);
-    errors::ErrorCode = 0;
+    errors::ClearError();
     Say(code == 5 ? "the settings cannot be written: CTL\\_GSET.DBF may only be read"
                   : "the settings cannot be written: CTL\\_GSET.DBF is no longer there");
     return kScriptFailed;
@@ -788,7 +787,7 @@ int RunScript(const ScriptRequest& request, std::FILE* out, std::FILE* err) {
   }
   errors::InitCore();
   table::InitTables();
-  errors::TrapErrors = false;
+  errors::SetTrapping(false);
   InitOnScreen = false;
   version_record = VersionRecord{};
   settings_record = SettingsRecord{};

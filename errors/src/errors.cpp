@@ -196,6 +196,25 @@ std::string TakeErrorMessage() {
   return message;
 }
 
+void ClearError() { ErrorCode = 0; }
+
+bool SetTrapping(bool on) {
+  const bool was = TrapErrors;
+  TrapErrors = on;
+  return was;
+}
+
+Report TakeReport() {
+  Report report{ErrorCode, TakeErrorMessage()};
+  ErrorCode = 0;
+  return report;
+}
+
+void RestoreReport(const Report& report) {
+  ErrorCode = report.code;
+  ErrorMessage = report.message;
+}
+
 void FatalError() {
   if (FatalErrorHook != nullptr) {
     FatalErrorHook();

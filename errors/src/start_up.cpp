@@ -85,6 +85,8 @@ void InitCore() {
   SetNationalStyle(detected_style);
 }
 
+void SetMouseUse(bool on) { MouseUse = on; }
+
 uint8_t DetectedStyle() { return detected_style; }
 
 namespace {

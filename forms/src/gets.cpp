@@ -265,7 +265,7 @@ void InitGets() {
   EscapeExit = false;
   RangeMessages = true;
   EraseAfterReading = true;
-  ui::InsertMode = false;
+  ui::SetInsertMode(false);
   Century = false;
   ui::SetSelectedAttr(0);
   errors::SetNationalStyle(errors::DetectedStyle());

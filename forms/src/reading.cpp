@@ -241,7 +241,7 @@ void ApplyEffect(const KeyEffect& effect, const GetEntry& get, const EditState& 
   if (effect.bell) Bell();
   if (effect.changed) ShowBuffer(get, state);
   if (effect.insert_toggled) {
-    ui::InsertMode = state.insert;
+    ui::SetInsertMode(state.insert);
     ui::CursorOn();
   }
 }
@@ -493,8 +493,7 @@ void ReadGets() {
   int count = GetCount();
   if (count == 0) return;
 
-  bool row_first = ui::RowFirst;
-  ui::RowFirst = false;
+  const bool row_first = ui::SetRowFirst(false);
   for (int i = 1; i <= count; ++i) {
     const GetEntry& get = *GetAt(i);
     PaintActive(get, false);
@@ -504,7 +503,7 @@ void ReadGets() {
                        ui::kLeftDown | ui::kLeftReleased);
   }
   ui::AddMouseRegion(1, 1, platform::kColumns, ui::ScreenRows(), -32767, ui::kRightReleased);
-  ui::RowFirst = row_first;
+  ui::SetRowFirst(row_first);
 
   int current = SGNextField >= 1 && SGNextField <= count ? SGNextField : 1;
   SGNextField = 0;

@@ -64,7 +64,7 @@ void InitTables() {
 }
 
 void Select(uint8_t area) {
-  errors::ErrorCode = 0;
+  errors::ClearError();
   if (area >= 1 && area <= kWorkAreas) {
     current_area = area;
     return;
@@ -85,7 +85,7 @@ void Select(uint8_t area) {
 uint8_t CurrentArea() { return current_area; }
 
 void USE(const std::string& statement, void* buffer, uint16_t size) {
-  errors::ErrorCode = 0;
+  errors::ClearError();
   CloseArea(current_area);
   if (statement.empty()) return;
 
@@ -197,11 +197,9 @@ void USE(const std::string& statement, void* buffer, uint16_t size) {
     GoTop();
     if (errors::ErrorCode != 0) {
       // Record 1 cannot be read: the area is left empty, with the report.
-      const uint16_t code = errors::ErrorCode;
-      const std::string message = errors::ErrorMessage;
+      const errors::Report report = errors::TakeReport();
       CloseArea(current_area);
-      errors::ErrorCode = code;
-      errors::ErrorMessage = message;
+      errors::RestoreReport(report);
     }
   } else {
     std::memset(area.buffer, 0, area.buffer_size);
@@ -219,13 +217,12 @@ std::string DbfName() {
 // of the program must not leave the other tables with stale headers); the
 // first failure is reported once all are closed.
 void CloseAllAreas() {
-  const bool trap = errors::TrapErrors;
-  errors::TrapErrors = false;
+  const bool trap = errors::SetTrapping(false);
   uint16_t first_code = 0;
   std::string first_message;
   for (uint8_t a = 1; a <= kWorkAreas; ++a) {
     current_area = a;
-    errors::ErrorCode = 0;
+    errors::ClearError();
     CloseArea(a);
     if (errors::ErrorCode != 0 && first_code == 0) {
       first_code = errors::ErrorCode;
@@ -233,8 +230,8 @@ void CloseAllAreas() {
     }
   }
   current_area = 1;
-  errors::TrapErrors = trap;
-  errors::ErrorCode = 0;
+  errors::SetTrapping(trap);
+  errors::ClearError();
   if (first_code != 0) errors::RaiseError(first_code, first_message);
 }
 

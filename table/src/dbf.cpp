@@ -322,7 +322,7 @@ void PutDbfRecord(DbfFile& dbf, int32_t n, const uint8_t* before) {
 void AppendDbfRecord(DbfFile& dbf) { PutDbfRecord(dbf, dbf.record_count + 1); }
 
 void CloseDbf(DbfFile& dbf) {
-  errors::ErrorCode = 0;
+  errors::ClearError();
   if (dbf.state == kDbfClosed) return;
   const std::string name = dbf.file_name;
   int code = WriteDue(dbf);
@@ -335,7 +335,7 @@ void CloseDbf(DbfFile& dbf) {
 }
 
 void CommitDbf(DbfFile& dbf) {
-  errors::ErrorCode = 0;
+  errors::ClearError();
   int code = WriteDue(dbf);
   dbf.state = kDbfClean;
   if (code != 0) {
@@ -354,7 +354,7 @@ void FlushFile(platform::FileHandle file) {
 void CreateDbf(DbfFile& dbf, const std::string& file_name, uint8_t field_count, FieldDef* defs) {
   dbf = DbfFile();
   dbf.field_count = field_count;
-  errors::ErrorCode = 0;
+  errors::ClearError();
 
   // More definitions than a header block holds are refused like an invalid
   // one, before anything is built or written.
@@ -418,10 +418,9 @@ void CreateDbf(DbfFile& dbf, const std::string& file_name, uint8_t field_count, 
   dbf.state = kDbfAppended;
   dbf.record_count = 0;
   std::memcpy(dbf.header, block.data(), sizeof dbf.header);
-  const bool trap = errors::TrapErrors;
-  errors::TrapErrors = false;
+  const bool trap = errors::SetTrapping(false);
   CloseDbf(dbf);
-  errors::TrapErrors = trap;
+  errors::SetTrapping(trap);
   if (errors::ErrorCode != 0) {
     const uint16_t closing = errors::ErrorCode;
     remove_and_raise(closing, errors::TakeErrorMessage(), "");

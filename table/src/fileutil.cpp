@@ -26,7 +26,7 @@ void EraseOne(const platform::FoundFile& file, void* context) {
 
 // Names are used whole: a name cut to a DOS length would name another file.
 void CopyFile(const std::string& source, const std::string& target) {
-  errors::ErrorCode = 0;
+  errors::ClearError();
   const std::string operation = " [CopyFile(" + source + "," + target + ")]";
   const std::string reading = "Error reading " + source + operation;
   const std::string writing = "Error writing " + target + operation;
@@ -109,7 +109,7 @@ void CopyFile(const std::string& source, const std::string& target) {
 }
 
 void EraseFiles(const std::string& name) {
-  errors::ErrorCode = 0;
+  errors::ClearError();
   if (name.find_first_of("?*") != std::string::npos) {
     EraseCount count;
     platform::FindFiles(name, 0, EraseOne, &count);

@@ -173,7 +173,7 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 // failed (and was reported).
 bool Load(int32_t n) {
   WorkArea& area = Area();
-  errors::ErrorCode = 0;
+  errors::ClearError();
   GetDbfRecord(area.table, n);
   if (errors::ErrorCode != 0 || area.table.current != n) {
     area.as_read.clear();  // the raw record may hold part of another record
@@ -386,20 +386,20 @@ bool dEOF() {
 }
 
 void GoTop() {
-  errors::ErrorCode = 0;
+  errors::ClearError();
   if (!RequireTable("GoTop")) return;
   if (Area().table.record_count > 0) Load(1);
 }
 
 void GoBottom() {
-  errors::ErrorCode = 0;
+  errors::ClearError();
   if (!RequireTable("GoBottom")) return;
   if (Area().table.record_count > 0) Load(Area().table.record_count);
 }
 
 void Go(int32_t n) {
   if (!RequireTable("GO()")) return;
-  errors::ErrorCode = 0;
+  errors::ClearError();
   DbfFile& t = Area().table;
   auto refuse = [n] {
     errors::RaiseError(212, "Invalid record number = " + std::to_string(n) + " " + "Database " +
@@ -422,7 +422,7 @@ void Go(int32_t n) {
 }
 
 void Skip(int32_t n) {
-  errors::ErrorCode = 0;
+  errors::ClearError();
   if (!RequireTable("SKIP()")) return;
   DbfFile& t = Area().table;
   if (n == 0) {
@@ -477,7 +477,7 @@ void Skip(int32_t n) {
 }
 
 void Replace() {
-  errors::ErrorCode = 0;
+  errors::ClearError();
   if (!RequireTable("Replace")) return;
   DbfFile& t = Area().table;
   if (t.current <= 0) {
@@ -496,7 +496,7 @@ void Replace() {
 }
 
 void Append() {
-  errors::ErrorCode = 0;
+  errors::ClearError();
   if (!RequireTable("Append")) return;
   DbfFile& t = Area().table;
   BufferToRecord();
@@ -508,7 +508,7 @@ void Append() {
 }
 
 void Commit() {
-  errors::ErrorCode = 0;
+  errors::ClearError();
   if (!RequireTable("Commit")) return;
   CommitDbf(Area().table);
 }

@@ -428,8 +428,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
   std::vector<Button> buttons = MakeButtons(options, bar_length);
   bool has_buttons = !buttons.empty();
 
-  bool row_first = RowFirst;
-  RowFirst = false;
+  const bool row_first = SetRowFirst(false);
 
   // A box never grows taller than the screen: lines that do not fit are
   // left out.
@@ -462,7 +461,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
     // No memory for the cells under the box (reported, with trapping off):
     // a box that could not be taken off again is not drawn at all.
     PopColors();
-    RowFirst = row_first;
+    SetRowFirst(row_first);
     return 0;
   }
   unsigned window_entry = TopWindowEntry();
@@ -511,7 +510,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
     platform::SetCursorPos(cursor_row, cursor_col);
     if (options[0] == kStayWithCursor) RestoreCursorShape();
     PopColors();
-    RowFirst = row_first;
+    SetRowFirst(row_first);
     open_boxes.push_back(window_entry);
     PopMouse();
     return 0;
@@ -539,7 +538,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
   PopColors();
   PopWindowEntry(window_entry);
   PopMouse();
-  RowFirst = row_first;
+  SetRowFirst(row_first);
   return result;
 }
 

@@ -433,10 +433,9 @@ int32_t PickList(PickRowText row_text, int32_t first, int32_t last, int32_t star
     shape[0] = 12;
     shape[1] = 13;
   }
-  bool row_first = RowFirst;
   int win_left, win_top, win_right, win_bottom;
   platform::GetConsoleWindow(win_left, win_top, win_right, win_bottom);
-  RowFirst = true;
+  const bool row_first = SetRowFirst(true);
   PushColors();
   SetColors(colors.std_fg, colors.std_bg, colors.enh_fg, colors.enh_bg);
   int std_fg, std_bg, enh_fg, enh_bg;
@@ -450,7 +449,7 @@ int32_t PickList(PickRowText row_text, int32_t first, int32_t last, int32_t star
 
   auto finish = [&](int32_t result) {
     platform::SetCursorShape(shape[0], shape[1]);
-    RowFirst = row_first;
+    SetRowFirst(row_first);
     platform::SetConsoleWindow(win_left, win_top, win_right, win_bottom);
     platform::SetCursorPos(cursor_row, cursor_col);
     PopColors();
@@ -482,10 +481,10 @@ int32_t PickList(PickRowText row_text, int32_t first, int32_t last, int32_t star
   }
 
   PushMouse();
-  RowFirst = false;
+  SetRowFirst(false);
   DrawBox(d.frame_left, d.frame_top, d.frame_right, d.frame_bottom, window.style, window.title);
   AddRegions(d);
-  RowFirst = true;
+  SetRowFirst(true);
 
   DrawRows(d, d.current);
   CursorOff();

@@ -60,6 +60,14 @@ void WindowOrigin(int& left, int& top) {
 
 }  // namespace
 
+bool SetRowFirst(bool on) {
+  const bool was = RowFirst;
+  RowFirst = on;
+  return was;
+}
+
+void SetInsertMode(bool on) { InsertMode = on; }
+
 void FromRowFirst(int row0, int col0, int& col, int& row) {
   col = std::clamp(col0 + 1, 1, kColumns);
   row = std::clamp(row0 + 1, 1, static_cast<int>(ScreenRows()));

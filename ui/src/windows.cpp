@@ -303,12 +303,11 @@ void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std:
   std::string shown = title.substr(0, std::min(title.size(), kMaxTitle));
   int cursor_row, cursor_col;
   platform::GetCursorPos(cursor_row, cursor_col);
-  bool row_first = RowFirst;
+  const bool row_first = SetRowFirst(false);
   if (row_first) {
     // Row then column from 0, each corner.
     FromRowFirst(left, top, left, top);
     FromRowFirst(right, bottom, right, bottom);
-    RowFirst = false;
   }
 
   bool animate = ExplodeMode == 0 || (ExplodeMode == 2 && (style & kBoxExplode) != 0);
@@ -340,7 +339,7 @@ void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std:
   PaintBox(left, top, right, bottom, style, shown);
 
   platform::SetCursorPos(cursor_row, cursor_col);
-  RowFirst = row_first;
+  SetRowFirst(row_first);
 }
 
 }  // namespace ui

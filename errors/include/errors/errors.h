@@ -24,6 +24,23 @@ void RaiseError(uint16_t code, const std::string& message);
 void FatalError();
 // Returns ErrorMessage and empties it.
 std::string TakeErrorMessage();
+// ErrorCode back to 0, as every operation does before its work; the
+// message stays until it is taken or the next report replaces it.
+void ClearError();
+// Switches trapping on or off and returns the setting it had, so that an
+// operation that looks at failures itself can put it back afterwards.
+bool SetTrapping(bool on);
+
+// A report as RaiseError stored it.
+struct Report {
+  uint16_t code = 0;
+  std::string message;
+};
+// Takes the report out of the error state, leaving ErrorCode 0 and no
+// message.
+Report TakeReport();
+// Stores a report taken before, as RaiseError does with trapping off.
+void RestoreReport(const Report& report);
 // The standard meaning of a code ("Undefined error" for unknown codes).
 std::string StandardMessage(uint16_t code);
 
@@ -35,6 +52,8 @@ std::string StandardMessage(uint16_t code);
 extern bool MouseUse;
 extern bool MousePresent;
 extern int MouseButtons;
+// The program switches mouse use off while it loads and on again after.
+void SetMouseUse(bool on);
 
 // Clears the core's state (error state, mouse flags), chains its
 // end-of-program step, detects the mouse, derives the national style from

@@ -15,11 +15,16 @@ namespace ui {
 // Positions are column then row from 1, relative to the text window; in
 // row-first mode row then column from 0 (converted and clamped).
 extern bool RowFirst;
+// Switches the coordinate mode and returns the one in force, so that a
+// drawing that needs a mode of its own can put the caller's back.
+bool SetRowFirst(bool on);
 // A row-first position (row, column, from 0) as column and row from 1,
 // clamped to the screen.
 void FromRowFirst(int row0, int col0, int& col, int& row);
-// Form entry's insert mode; CursorOn shows the insert shape while it is on.
+// Form entry's insert mode (off at start-up); CursorOn shows the insert
+// shape while it is on.
 extern bool InsertMode;
+void SetInsertMode(bool on);
 
 void InitScreen();
 
