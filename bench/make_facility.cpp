@@ -39,12 +39,16 @@ bool MakeAreaTable() {
 
 bool WriteRows() {
   std::FILE* out = std::fopen("ROWS.TXT", "w");
-  if (out == nullptr) return false;
+  std::FILE* paths = std::fopen("PATHS.TXT", "w");
+  if (out == nullptr || paths == nullptr) return false;
   table::USE("AREAS\\BIG.DBF", &app::directory_record, sizeof app::directory_record);
-  for (int32_t row = 1; row <= table::RecCount(); ++row)
+  for (int32_t row = 1; row <= table::RecCount(); ++row) {
     std::fprintf(out, "%s\n", app::DirectoryRowText(static_cast<int16_t>(row)).c_str());
+    std::fprintf(paths, "%s\n", app::directory_record.path.Str().c_str());
+  }
   table::USE("", nullptr, 0);
-  return std::fclose(out) == 0 && !Failed("AREAS\\BIG.DBF");
+  bool closed = std::fclose(paths) == 0;
+  return std::fclose(out) == 0 && closed && !Failed("AREAS\\BIG.DBF");
 }
 
 }  // namespace

@@ -47,7 +47,10 @@ def main():
             ok = False
             continue
         (a, unit), (b, ref_unit) = times[ours], times[reference]
-        ratio = a / b if unit == ref_unit else float("nan")
+        if unit != ref_unit:
+            ratio = float("nan")
+        else:
+            ratio = a / b if b else (0.0 if a == 0 else float("inf"))
         met = ratio <= target
         ok = ok and met
         rows.append((name, f"{a:.2f} {unit}", f"{b:.2f} {ref_unit}", f"{ratio:.2f}",

@@ -100,6 +100,14 @@ void BM_WalkGo(benchmark::State& state) {
 
 // ---- Appending ---------------------------------------------------------------------
 
+// Both appends start from no file: the previous run's 4 MB are removed
+// outside the timing, so that neither pays for truncating them.
+void RemoveAppended(benchmark::State& state) {
+  state.PauseTiming();
+  unlink(kAppended);
+  state.ResumeTiming();
+}
+
 // The floor: the walked table's header, then each record's bytes (as the
 // walk reads them) written at its place, then the end-of-file byte.
 void BM_AppendPwrite(benchmark::State& state) {
@@ -116,6 +124,7 @@ void BM_AppendPwrite(benchmark::State& state) {
   }
   const uint8_t eof_byte = 0x1A;
   for (auto _ : state) {
+    RemoveAppended(state);
     const int fd = open(kAppended, O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (pwrite(fd, header.data(), header.size(), 0) != layout.header_length) std::abort();
     for (int32_t n = 1; n <= kRecords; ++n) {
@@ -133,6 +142,7 @@ void BM_AppendPwrite(benchmark::State& state) {
 
 void BM_AppendTable(benchmark::State& state) {
   for (auto _ : state) {
+    RemoveAppended(state);
     if (!bench::WriteDirectoryTable(kAppended)) {
       state.SkipWithError("the table layer failed");
       break;

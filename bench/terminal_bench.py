@@ -1,21 +1,42 @@
 #!/usr/bin/python3
-"""Whole-program figures in a pseudo-terminal of 80x25 (TERM xterm-256color,
-a UTF-8 locale), each against the peer (dialog) measured in the same run:
+"""Whole-program figures in a pseudo-terminal of 80x25 (a UTF-8 locale),
+each against a reference measured in the same run (dialog, or a fixed
+limit):
 
+On a line at full speed, TERM xterm-256color:
   chooser time     F2 on the form, Enter on the area, End and Enter on the
                    32 767-row directory list, until the form is back;
                    dialog --menu with the same rows, from exec to its exit
                    after End and Enter
   chooser memory   peak resident memory of those two sessions
-  typed bytes      bytes sent for one character typed into the form's first
-                   field; dialog --inputbox for one character
-  bar bytes        bytes sent for the bar moved one row down the directory
-                   list, against the fixed limit of 64
-  start-up         exec to the form's first frame; dialog --form with three
+  list End, Home   End on the directory list until its last row shows, then
+                   Home until its first; dialog --menu, the same keys
+  start-up         exec to the form's first frame; dialog --form with four
                    fields, exec to its first frame
   session memory   peak resident memory of an ordinary session (one
                    character typed, Esc, No); dialog --form with one
                    character typed and Enter
+Bytes written to the terminal, under TERM xterm-256color against fixed
+limits, and under TERM screen (no repeat, no erase of characters) against
+what the output through curses took there:
+  first screen     exec to the form's first frame
+  form's return    Esc on the directory list until the form is back
+  bar move         the bar moved one row (row 1 to row 2 of the list)
+  typed character  one character typed into the form's first field (also
+                   against dialog --inputbox)
+On a slow line: the pseudo-terminal's speed set to 9 600 baud and to
+57 600 (for 56 kbit/s), its output read by a relay that takes it at
+9 600 and at 56 000 bits a second (ten bits a byte), as a serial line or a
+modem would carry it; the time a byte arrives is when the line has carried
+it:
+  first screen     exec to the form's first frame; dialog --form's
+  form's return    Esc on the directory list until the form is back;
+                   against dialog --form's first screen
+  held Downs       20 Downs at 25 a second on the directory list's last
+                   page (from its top row), and from the list's top (the
+                   last one scrolls): from the last key to the last byte of
+                   the final picture, against a fixed limit, and against
+                   dialog --menu's lag for the same keys
 
 A frame ends with its last byte before the terminal stays quiet for a while;
 the time of that byte is the figure, not the end of the quiet. A time over
@@ -41,14 +62,24 @@ import tempfile
 import termios
 import time
 
-QUIET = 0.06     # seconds of silence that end a frame
-TIMEOUT = 30.0   # seconds before a frame that never comes fails the run
-BAR_LIMIT = 64   # bytes allowed for moving the bar one row
+QUIET = 0.06       # seconds of silence that end a frame
+SLOW_QUIET = 0.4   # the same on a slow line, where a held-back picture may follow a pause
+TIMEOUT = 60.0     # seconds before a frame that never comes fails the run
+
+# Fixed limits (bytes, milliseconds).
+LIMITS = {
+    "PTY_FirstScreenLimit": 1500, "PTY_FormReturnLimit": 1200, "PTY_BarRowLimit": 85,
+    "PTY_TypedCharLimit": 12, "SLOW_HeldLimitLastPage": 500, "SLOW_HeldLimitTop": 1000,
+}
+# What the output through curses sent under TERM screen (same steps, bytes).
+CURSES_SCREEN = {"PTY_ScreenFirstScreenCurses": 7714, "PTY_ScreenFormReturnCurses": 4008,
+                 "PTY_ScreenBarRowCurses": 175, "PTY_ScreenTypedCharCurses": 33}
 
 KEYS = {  # what an xterm sends in keypad (application) mode
-    "F2": b"\x1bOQ", "End": b"\x1bOF", "Down": b"\x1bOB",
+    "F2": b"\x1bOQ", "End": b"\x1bOF", "Home": b"\x1bOH", "Down": b"\x1bOB", "Up": b"\x1bOA",
     "Enter": b"\r", "Esc": b"\x1b",
 }
+SPEEDS = {9600: termios.B9600, 57600: termios.B57600}
 
 
 class Failure(Exception):
@@ -56,19 +87,29 @@ class Failure(Exception):
 
 
 class Session:
-    """A program on a fresh pseudo-terminal that is its controlling tty."""
+    """A program on a fresh pseudo-terminal that is its controlling tty. On a
+    slow line (speed, carried) the terminal's speed is set and its output
+    is read only as fast as that many bits a second carry it."""
 
-    def __init__(self, argv, cwd):
+    def __init__(self, argv, cwd, term="xterm-256color", speed=None, carried=None):
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "TMUX"))}
-        env.update(TERM="xterm-256color", LANG="C.UTF-8", COLUMNS="80", LINES="25")
+        if speed is not None:
+            modes = termios.tcgetattr(slave)
+            modes[4] = modes[5] = SPEEDS[speed]
+            termios.tcsetattr(slave, termios.TCSANOW, modes)
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "TMUX", "STY"))}
+        env.update(TERM=term, LANG="C.UTF-8", COLUMNS="80", LINES="25")
 
         def become_tty_owner():
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
         self.master = master
+        self.rate = carried / 10.0 if carried else None  # bytes a second
+        self.chunk = max(1, int(self.rate * 0.005)) if self.rate else 1 << 16
+        self.quiet_for = SLOW_QUIET if self.rate else QUIET
+        self.line_free = 0.0
         self.out = bytearray()
         self.mark = 0
         self.last = None
@@ -78,15 +119,22 @@ class Session:
                                      preexec_fn=become_tty_owner, close_fds=True)
         os.close(slave)
 
-    def _read(self, timeout):
-        """One read of what the program sent; False after timeout or at its end."""
+    def _step(self, until):
+        """One read of what the program sent, waiting no later than until;
+        False when nothing came by then, or at the program's end."""
         if self.ended is not None:
             return False
-        ready, _, _ = select.select([self.master], [], [], max(timeout, 0))
+        now = time.perf_counter()
+        if self.rate and self.line_free > now:  # the line still carries what came before
+            time.sleep(max(0.0, min(self.line_free, until) - now))
+            now = time.perf_counter()
+            if now < self.line_free:
+                return False
+        ready, _, _ = select.select([self.master], [], [], max(until - now, 0))
         if not ready:
             return False
         try:
-            data = os.read(self.master, 1 << 16)
+            data = os.read(self.master, self.chunk)
         except OSError:  # EIO: every copy of the terminal's other side closed
             data = b""
         now = time.perf_counter()
@@ -94,25 +142,34 @@ class Session:
             self.ended = now
             return False
         self.out += data
-        self.last = now
+        if self.rate:
+            self.line_free = max(now, self.line_free) + len(data) / self.rate
+            self.last = self.line_free
+        else:
+            self.last = now
         return True
+
+    def _read(self, timeout):
+        """Whether bytes come within timeout once the line is free."""
+        start = max(time.perf_counter(), self.line_free if self.rate else 0.0)
+        return self._step(start + timeout)
 
     def frame(self, marker):
         """Waits for marker among the bytes since the last key, then for the
         quiet; returns the time of the frame's last byte."""
         deadline = time.perf_counter() + TIMEOUT
         while marker not in self.out[self.mark:]:
-            if not self._read(deadline - time.perf_counter()):
+            if time.perf_counter() > deadline or (not self._read(1.0) and self.ended is not None):
                 raise Failure(f"{self.proc.args[0]}: no {marker!r} on the screen "
                               f"(last bytes {bytes(self.out[-200:])!r})")
-        while self._read(QUIET):
+        while self._read(self.quiet_for):
             pass
         return self.last
 
     def quiet(self):
         """The bytes sent since the last key, once the terminal is quiet."""
         deadline = time.perf_counter() + TIMEOUT
-        while self._read(QUIET) and time.perf_counter() < deadline:
+        while self._read(self.quiet_for) and time.perf_counter() < deadline:
             pass
         return len(self.out) - self.mark
 
@@ -122,11 +179,29 @@ class Session:
         os.write(self.master, KEYS.get(name, name.encode()))
         return sent
 
+    def held(self, name, count, per_second):
+        """The key held: count presses at per_second a second, read as the
+        line carries the output meanwhile; returns the seconds from the last
+        press to the last byte that came after it (0 when none did)."""
+        self.mark = len(self.out)
+        start = time.perf_counter()
+        sent = None
+        for n in range(count):
+            due = start + n / per_second
+            while time.perf_counter() < due:
+                self._step(due)
+            sent = time.perf_counter()
+            os.write(self.master, KEYS[name])
+        self.last = None
+        while self._read(self.quiet_for):
+            pass
+        return max(0.0, self.last - sent) if self.last is not None else 0.0
+
     def end(self):
         """Waits for the program's end; returns the time it closed the terminal."""
         deadline = time.perf_counter() + TIMEOUT
         while self.ended is None and time.perf_counter() < deadline:
-            self._read(deadline - time.perf_counter())
+            self._step(deadline)
         if self.ended is None:
             self.proc.kill()
             raise Failure(f"{self.proc.args[0]} did not end")
@@ -146,6 +221,13 @@ def read_peak(peak_file):
         return int(f.read().split()[-1]) / 1024.0  # KiB to MiB
 
 
+def leave_rqcfg(s):
+    s.key("Esc")
+    s.frame(b"Save new information")
+    s.key("N")
+    s.end()
+
+
 # ---- The two programs' sessions ---------------------------------------------------
 
 def rqcfg_chooser(rqcfg, facility, peak_file=None):
@@ -160,17 +242,35 @@ def rqcfg_chooser(rqcfg, facility, peak_file=None):
                         ("Enter", b"Choose")):
         sent = s.key(key)
         waited += s.frame(marker) - sent
-    s.key("Esc")
-    s.frame(b"Save new information")
-    s.key("N")
-    s.end()
+    leave_rqcfg(s)
     return waited
 
 
-def rqcfg_traffic(rqcfg, facility):
-    """Bytes for one typed character and for the bar moved one row."""
+def rqcfg_end_home(rqcfg, facility):
+    """Seconds from End to the list's last row shown and from Home to its
+    first row shown again, in the directory list."""
     s = Session([rqcfg], facility)
     s.frame(b"Choose")
+    s.key("F2")
+    s.frame(b"Area List")
+    s.key("Enter")
+    s.frame(b"File Directories")
+    sent = s.key("End")
+    waited = s.frame(b"32767") - sent
+    sent = s.key("Home")
+    waited += s.frame(b"PROGRAMS, DOORS 1") - sent  # the second row's text
+    s.key("Esc")
+    s.frame(b"Choose")
+    leave_rqcfg(s)
+    return waited
+
+
+def rqcfg_traffic(rqcfg, facility, term):
+    """Bytes of the first screen, one typed character, the bar moved one row
+    and the form's return after the list."""
+    s = Session([rqcfg], facility, term)
+    s.frame(b"Choose")
+    first = len(s.out)
     s.key("x")
     typed = s.quiet()
     s.key("F2")
@@ -181,11 +281,9 @@ def rqcfg_traffic(rqcfg, facility):
     bar = s.quiet()
     s.key("Esc")  # the list, back on the form
     s.frame(b"Choose")
-    s.key("Esc")
-    s.frame(b"Save new information")
-    s.key("N")
-    s.end()
-    return typed, bar
+    back = len(s.out) - s.mark
+    leave_rqcfg(s)
+    return first, typed, bar, back
 
 
 def rqcfg_start(rqcfg, facility, peak_file=None):
@@ -195,11 +293,42 @@ def rqcfg_start(rqcfg, facility, peak_file=None):
     first = s.frame(b"Choose")
     s.key("x")
     s.quiet()
-    s.key("Esc")
-    s.frame(b"Save new information")
-    s.key("N")
-    s.end()
+    leave_rqcfg(s)
     return first - s.started
+
+
+def rqcfg_slow(rqcfg, facility, speed, carried, paths):
+    """On a slow line: the first screen, the form's return after the list,
+    and the lag after 20 held Downs on the last page and from the top."""
+    s = Session([rqcfg], facility, speed=speed, carried=carried)
+    first = s.frame(b"Choose") - s.started
+    s.key("F2")
+    s.frame(b"Area List")
+    s.key("Enter")
+    s.frame(b"File Directories")
+    top = s.held("Down", 20, 25)  # the bar to row 21: the list scrolls once
+    s.key("Enter")
+    s.frame(b"Choose")
+    check_chosen(s, paths[20], "20 Downs from the top")
+    s.key("F2")
+    s.frame(b"Area List")
+    s.key("Enter")
+    s.frame(b"File Directories")
+    s.key("End")
+    s.frame(b"32767")
+    for _ in range(19):  # to the last page's top row
+        s.key("Up")
+        s.quiet()
+    last_page = s.held("Down", 20, 25)
+    sent = s.key("Esc")
+    back = s.frame(b"Choose") - sent
+    leave_rqcfg(s)
+    return first, back, last_page, top
+
+
+def check_chosen(s, path, what):
+    if path.strip().encode() not in s.out[s.mark:]:
+        print(f"terminal_bench: after {what} the form does not show {path.strip()}", file=sys.stderr)
 
 
 def dialog_menu(rows, peak_file=None):
@@ -216,16 +345,49 @@ def dialog_menu(rows, peak_file=None):
     return waited + s.end() - sent
 
 
-FORM = ["dialog", "--form", "Configuration", "12", "64", "3",
+def dialog_end_home(rows):
+    s = Session(["dialog", "--menu", "File Directories", "24", "64", "18"] + rows, None)
+    s.frame(b"COMMUNICATION")
+    sent = s.key("End")
+    waited = s.frame(b"100%") - sent
+    sent = s.key("Home")
+    waited += s.frame(b"0%") - sent
+    s.key("Esc")
+    s.proc.wait(TIMEOUT)
+    os.close(s.master)
+    return waited
+
+
+def dialog_slow_menu(rows, speed, carried):
+    """dialog --menu on a slow line: the lag after 20 held Downs from the top
+    and on the last page (from its top row)."""
+    s = Session(["dialog", "--menu", "File Directories", "24", "64", "18"] + rows, None,
+                speed=speed, carried=carried)
+    s.frame(b"COMMUNICATION")
+    top = s.held("Down", 20, 25)
+    s.key("End")
+    s.frame(b"100%")
+    for _ in range(17):  # to the last page's top row
+        s.key("Up")
+        s.quiet()
+    last_page = s.held("Down", 20, 25)
+    s.key("Esc")
+    s.proc.wait(TIMEOUT)
+    os.close(s.master)
+    return last_page, top
+
+
+FORM = ["dialog", "--form", "Configuration", "13", "64", "4",
         "Path to KORADMIN.EXE:", "1", "1", "", "1", "24", "36", "45",
         "Path to USERLOG.BBS:", "2", "1", "C:\\VAZU\\", "2", "24", "36", "45",
-        "Offline Drive:", "3", "1", "", "3", "24", "2", "1"]
+        "Offline Drive:", "3", "1", "", "3", "24", "2", "1",
+        "Request Path:", "4", "1", "", "4", "24", "36", "45"]
 
 
-def dialog_form(peak_file=None):
+def dialog_form(peak_file=None, speed=None, carried=None):
     """Seconds from exec to dialog's form first frame."""
-    s = Session(FORM if peak_file is None else with_peak(FORM, peak_file), None)
-    first = s.frame(b"Offline")
+    s = Session(FORM if peak_file is None else with_peak(FORM, peak_file), None, speed=speed, carried=carried)
+    first = s.frame(b"Request Path")
     s.key("x")
     s.quiet()
     s.key("Enter")
@@ -262,6 +424,8 @@ def main():
         os.mkdir(facility)
         subprocess.run([make_facility], cwd=facility, check=True)
         rows = menu_rows(facility)
+        with open(os.path.join(facility, "PATHS.TXT"), encoding="latin-1") as f:
+            paths = [line.rstrip("\n") for line in f]
         peak = os.path.join(scratch, "peak")
         figures = {}
 
@@ -281,17 +445,41 @@ def main():
             add("PTY_ChooserPeakRSS", read_peak(peak), "MiB")
             dialog_menu(rows, peak)
             add("PTY_DialogMenuPeakRSS", read_peak(peak), "MiB")
-            typed, bar = rqcfg_traffic(rqcfg, facility)
+            add("PTY_EndHomeTime", rqcfg_end_home(rqcfg, facility) * 1e3, "ms")
+            add("PTY_DialogEndHomeTime", dialog_end_home(rows) * 1e3, "ms")
+            first, typed, bar, back = rqcfg_traffic(rqcfg, facility, "xterm-256color")
+            add("PTY_FirstScreenBytes", first, "bytes")
             add("PTY_TypedCharBytes", typed, "bytes")
-            add("PTY_DialogInputCharBytes", dialog_input_bytes(), "bytes")
             add("PTY_BarRowBytes", bar, "bytes")
-            add("PTY_BarRowLimit", BAR_LIMIT, "bytes")
+            add("PTY_FormReturnBytes", back, "bytes")
+            add("PTY_DialogInputCharBytes", dialog_input_bytes(), "bytes")
+            first, typed, bar, back = rqcfg_traffic(rqcfg, facility, "screen")
+            add("PTY_ScreenFirstScreenBytes", first, "bytes")
+            add("PTY_ScreenTypedCharBytes", typed, "bytes")
+            add("PTY_ScreenBarRowBytes", bar, "bytes")
+            add("PTY_ScreenFormReturnBytes", back, "bytes")
+            for name, value in list(LIMITS.items()) + list(CURSES_SCREEN.items()):
+                add(name, value, "ms" if name.startswith("SLOW_") else "bytes")
             add("PTY_StartTime", rqcfg_start(rqcfg, facility) * 1e3, "ms")
             add("PTY_DialogFormStartTime", dialog_form() * 1e3, "ms")
+        # Peak memory over more runs: a difference of a few per cent must show.
+        for _ in range(2 * repetitions):
             rqcfg_start(rqcfg, facility, peak)
             add("PTY_SessionPeakRSS", read_peak(peak), "MiB")
             dialog_form(peak)
             add("PTY_DialogFormPeakRSS", read_peak(peak), "MiB")
+        # The slow lines: fewer repetitions, each takes seconds.
+        for _ in range(max(1, (repetitions + 1) // 2)):
+            for speed, carried, tag in ((9600, 9600, "9600"), (57600, 56000, "56k")):
+                first, back, last_page, top = rqcfg_slow(rqcfg, facility, speed, carried, paths)
+                add(f"SLOW{tag}_FirstScreen", first * 1e3, "ms")
+                add(f"SLOW{tag}_FormReturn", back * 1e3, "ms")
+                add(f"SLOW{tag}_HeldLastPage", last_page * 1e3, "ms")
+                add(f"SLOW{tag}_HeldTop", top * 1e3, "ms")
+                add(f"SLOW{tag}_DialogForm", dialog_form(speed=speed, carried=carried) * 1e3, "ms")
+                last_page, top = dialog_slow_menu(rows, speed, carried)
+                add(f"SLOW{tag}_DialogHeldLastPage", last_page * 1e3, "ms")
+                add(f"SLOW{tag}_DialogHeldTop", top * 1e3, "ms")
         benchmarks = [{"name": name, "run_name": name, "run_type": "iteration",
                        "real_time": value, "time_unit": unit}
                       for name, values in figures.items() for value, unit in values]

@@ -8,7 +8,9 @@
 # glyph, its colours, bold, blink and reverse video) and the cursor must be
 # what the cell array holds, as the colour rules of each terminal type give
 # it; so must the picture drawn again after the terminal was made too small
-# and large again, and after a suspension.
+# and large again, and after a suspension. Once more with the terminal's
+# speed set to 9 600 baud, where the pictures are paced to the line and a
+# burst of keys shows only its last picture.
 source "$TEST_SRC/e2e/tmux_helpers.bash"
 
 # Compares the pane with an expected screen file; prints the differences.
@@ -119,8 +121,13 @@ expect_screen() {
   done
 }
 
-for term in xterm-256color screen vt100 linux; do
-  out="$WORK/$term"
+# Each terminal type at full speed; xterm-256color also on a line set to
+# 9 600 baud, where pictures wait for the line: there keys come in bursts
+# too, and only the last picture of a burst need be shown, but it must be.
+for run in xterm-256color screen vt100 linux xterm-256color@9600; do
+  term=${run%@*} speed=""
+  [[ $run == *@* ]] && speed=${run#*@}
+  out="$WORK/$run"
   mkdir -p "$out/expected"
   # From a shell with job control, so that the suspension stops it.
   T kill-server 2>/dev/null || true
@@ -129,20 +136,24 @@ for term in xterm-256color screen vt100 linux; do
   T -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 -c "$out" "env TERM=$term LC_ALL=C.UTF-8 PS1='$ ' dash -i"
   remember_pane
   wait_for_text "$"
+  [[ -n $speed ]] && T send-keys "stty $speed" Enter
   T send-keys "$TOOLS_DIR/screenreplay $out/expected" Enter
-  wait_until "the screens recorded ($term)" test -s "$out/expected/pid"
+  wait_until "the screens recorded ($run)" test -s "$out/expected/pid"
   read -r pid count <"$out/expected/pid"
-  ((count >= 18)) || fail "$term: only $count screens recorded"
-  for ((n = 1; n <= count; n++)); do
+  ((count >= 18)) || fail "$run: only $count screens recorded"
+  n=1
+  while ((n <= count)); do
     file=$(printf '%s/expected/screen-%02d' "$out" "$n")
-    wait_until "screen $n ($term)" test -e "$file"
-    expect_screen "$term" "$file" "screen $n"
+    wait_until "screen $n ($run)" test -e "$file"
+    expect_screen "$term" "$file" "screen $n ($run)"
+    keys=1
     if ((n == 5)); then
       # Too small: the notice; large enough again: everything drawn afresh.
       T resize-window -x 60 -y 20
       wait_for_text "This screen needs a terminal of 80x25; this one is 60x20."
       T resize-window -x 80 -y 25
-      expect_screen "$term" "$file" "screen $n after a resize"
+      expect_screen "$term" "$file" "screen $n after a resize ($run)"
+      [[ -n $speed ]] && keys=3
     elif ((n == 12)); then
       # Suspended and continued: everything drawn afresh.
       kill -TSTP "$pid"
@@ -150,12 +161,15 @@ for term in xterm-256color screen vt100 linux; do
       wait_until "the program stopped" stopped
       wait_for_text "Stopped"
       T send-keys fg Enter
-      expect_screen "$term" "$file" "screen $n after a suspension"
+      expect_screen "$term" "$file" "screen $n after a suspension ($run)"
+    elif ((n == 14)) && [[ -n $speed ]]; then
+      keys=2
     fi
-    T send-keys n
+    for ((k = 0; k < keys; k++)); do T send-keys n; done
+    n=$((n + keys))
   done
   gone() { ! kill -0 "$pid" 2>/dev/null; }
-  wait_until "the end ($term)" gone
+  wait_until "the end ($run)" gone
   T send-keys 'echo "[exit $?]"' Enter
   wait_for_text "[exit 0]"
 done
