@@ -8,98 +8,15 @@
 #include "platform/keys.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"
+#include "variable_support.h"
 
 namespace {
 
 namespace keys = platform::keys;
 
-// One variable of every layout.
-struct Vars {
-  core::ShortString<60> text{};
-  uint8_t byte = 0;
-  char ch = ' ';
-  int8_t shortint = 0;
-  uint16_t word = 0;
-  int16_t integer = 0;
-  int32_t longint = 0;
-  core::Real48 real = core::Real48::FromDouble(0);
-
-  forms::VarRef For(uint8_t type) {
-    switch (type) {
-      case forms::kLogical:
-      case forms::kByte:
-        return byte;
-      case forms::kChar:
-        return ch;
-      case forms::kShortInt:
-        return shortint;
-      case forms::kWord:
-        return word;
-      case forms::kInteger:
-        return integer;
-      case forms::kLongInt:
-        return longint;
-      case forms::kReal:
-        return real;
-      default:
-        return text;
-    }
-  }
-
-  void Set(uint8_t type, const std::string& value) {
-    switch (type) {
-      case forms::kLogical:
-      case forms::kByte:
-        byte = static_cast<uint8_t>(std::stoi(value));
-        break;
-      case forms::kChar:
-        ch = value[0];
-        break;
-      case forms::kShortInt:
-        shortint = static_cast<int8_t>(std::stoi(value));
-        break;
-      case forms::kWord:
-        word = static_cast<uint16_t>(std::stoi(value));
-        break;
-      case forms::kInteger:
-        integer = static_cast<int16_t>(std::stoi(value));
-        break;
-      case forms::kLongInt:
-        longint = std::stoi(value);
-        break;
-      case forms::kReal:
-        real = core::Real48::FromDouble(std::stod(value));
-        break;
-      default:
-        text = value;
-        break;
-    }
-  }
-
-  std::string Get(uint8_t type) const {
-    switch (type) {
-      case forms::kLogical:
-      case forms::kByte:
-        return std::to_string(byte);
-      case forms::kChar:
-        return std::string(1, ch);
-      case forms::kShortInt:
-        return std::to_string(shortint);
-      case forms::kWord:
-        return std::to_string(word);
-      case forms::kInteger:
-        return std::to_string(integer);
-      case forms::kLongInt:
-        return std::to_string(longint);
-      case forms::kReal:
-        return core::FixedText(real.ToDouble(), 2);
-      default:
-        return text.Str();
-    }
-  }
-};
-
 // Keys as the reading hands them on: translated codes, typed characters.
+// Del comes as Ctrl-G, Ins as Ctrl-V, Home and End as Ctrl-K and Ctrl-O,
+// Left and Right as Ctrl-S and Ctrl-D, the word keys as Ctrl-A and Ctrl-F.
 std::vector<uint8_t> Typed(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 struct Case {
@@ -123,7 +40,7 @@ class Editor : public testing_support::FormsLayer {
   void Run(const Case& c) {
     SCOPED_TRACE(c.name);
     forms::ClearGets();
-    vars_ = Vars{};
+    vars_ = testing_support::Variables{};
     vars_.Set(c.type, c.initial);
     forms::SayGet(10, 5, "", vars_.For(c.type), c.type, c.width, c.decimals);
     if (c.picture != nullptr) forms::PICTURE(c.picture);
@@ -151,7 +68,7 @@ class Editor : public testing_support::FormsLayer {
     }
   }
 
-  Vars vars_;
+  testing_support::Variables vars_;
   forms::GetEntry* get_ = nullptr;
   forms::EditRules rules_;
   forms::EditState state_;
@@ -165,57 +82,58 @@ TEST_F(Editor, KeysInsideTheField) {
        "c:\\bbs\\", false, Typed("d"), kBbs.c_str(), 1, 0, kBbs.c_str()},
       {"insert pushes the run right", forms::kString, 5, 0, nullptr, "abcde", true, Typed("X"),
        "Xabcd", 1, 0, "Xabcd"},
-      {"Del at the first column", forms::kString, 5, 0, nullptr, "abcde", false, {7}, "bcde ", 0, 0,
-       "bcde "},
-      {"Backspace at the first column", forms::kString, 5, 0, nullptr, "abcde", false, {8}, "abcde",
-       0, 0, nullptr},
-      {"Backspace deletes left", forms::kString, 5, 0, nullptr, "abcde", false, {4, 4, 8}, "acde ",
-       1, 0, nullptr},
-      {"Ctrl-Y on the third column", forms::kString, 5, 0, nullptr, "abcde", false, {4, 4, 25},
-       "ab   ", 2, 0, "ab   "},
-      {"End after the text", forms::kString, 5, 0, nullptr, "ab", false, {15}, "ab   ", 2, 0,
-       nullptr},
-      {"End in a blank field", forms::kString, 5, 0, nullptr, "", false, {15}, "     ", 0, 0,
-       nullptr},
-      {"End in a full field stays on the last column", forms::kString, 5, 0, nullptr, "abcde", false,
-       {15}, "abcde", 4, 0, nullptr},
-      {"Home", forms::kString, 5, 0, nullptr, "abcde", false, {4, 4, 4, 11}, "abcde", 0, 0, nullptr},
-      {"Left before the field column", forms::kString, 5, 0, nullptr, "abcde", false, {19}, "abcde",
-       -1, 0, nullptr},
-      {"Right past the last column", forms::kString, 2, 0, nullptr, "ab", false, {4, 4}, "ab", 2, 0,
-       nullptr},
+      {"Del at the first column", forms::kString, 5, 0, nullptr, "abcde", false, {keys::kCtrlG},
+       "bcde ", 0, 0, "bcde "},
+      {"Backspace at the first column", forms::kString, 5, 0, nullptr, "abcde", false,
+       {keys::kBackspace}, "abcde", 0, 0, nullptr},
+      {"Backspace deletes left", forms::kString, 5, 0, nullptr, "abcde", false,
+       {keys::kCtrlD, keys::kCtrlD, keys::kBackspace}, "acde ", 1, 0, nullptr},
+      {"Ctrl-Y on the third column", forms::kString, 5, 0, nullptr, "abcde", false,
+       {keys::kCtrlD, keys::kCtrlD, keys::kCtrlY}, "ab   ", 2, 0, "ab   "},
+      {"End after the text", forms::kString, 5, 0, nullptr, "ab", false, {keys::kCtrlO}, "ab   ", 2,
+       0, nullptr},
+      {"End in a blank field", forms::kString, 5, 0, nullptr, "", false, {keys::kCtrlO}, "     ", 0,
+       0, nullptr},
+      {"End in a full field stays on the last column", forms::kString, 5, 0, nullptr, "abcde",
+       false, {keys::kCtrlO}, "abcde", 4, 0, nullptr},
+      {"Home", forms::kString, 5, 0, nullptr, "abcde", false,
+       {keys::kCtrlD, keys::kCtrlD, keys::kCtrlD, keys::kCtrlK}, "abcde", 0, 0, nullptr},
+      {"Left before the field column", forms::kString, 5, 0, nullptr, "abcde", false,
+       {keys::kCtrlS}, "abcde", -1, 0, nullptr},
+      {"Right past the last column", forms::kString, 2, 0, nullptr, "ab", false,
+       {keys::kCtrlD, keys::kCtrlD}, "ab", 2, 0, nullptr},
       {"typing the last position moves past it", forms::kString, 2, 0, nullptr, "", false,
        Typed("xy"), "xy", 2, 0, "xy"},
-      {"word right", forms::kString, 11, 0, nullptr, "one two six", false, {6}, "one two six", 4, 0,
-       nullptr},
+      {"word right", forms::kString, 11, 0, nullptr, "one two six", false, {keys::kCtrlF},
+       "one two six", 4, 0, nullptr},
       {"word right without a further word", forms::kString, 9, 0, nullptr, "one two", false,
-       {6, 6}, "one two  ", 6, 0, nullptr},
-      {"word left", forms::kString, 11, 0, nullptr, "one two six", false, {15, 1}, "one two six", 4,
-       0, nullptr},
+       {keys::kCtrlF, keys::kCtrlF}, "one two  ", 6, 0, nullptr},
+      {"word left", forms::kString, 11, 0, nullptr, "one two six", false,
+       {keys::kCtrlO, keys::kCtrlA}, "one two six", 4, 0, nullptr},
       {"word left to the field column", forms::kString, 11, 0, nullptr, "one two six", false,
-       {6, 1}, "one two six", 0, 0, nullptr},
+       {keys::kCtrlF, keys::kCtrlA}, "one two six", 0, 0, nullptr},
       {"word left from the blank after a word goes to that word", forms::kString, 10, 0, nullptr,
-       "one two", false, {15, 1}, "one two   ", 4, 0, nullptr},
+       "one two", false, {keys::kCtrlO, keys::kCtrlA}, "one two   ", 4, 0, nullptr},
       {"word left from further blanks goes to the same word", forms::kString, 10, 0, nullptr,
-       "one two", false, {15, 4, 1}, "one two   ", 4, 0, nullptr},
-      {"Ctrl-T deletes the word", forms::kString, 11, 0, nullptr, "one two six", false, {6, 20},
-       "one  six   ", 4, 0, nullptr},
+       "one two", false, {keys::kCtrlO, keys::kCtrlD, keys::kCtrlA}, "one two   ", 4, 0, nullptr},
+      {"Ctrl-T deletes the word", forms::kString, 11, 0, nullptr, "one two six", false,
+       {keys::kCtrlF, keys::kCtrlT}, "one  six   ", 4, 0, nullptr},
       {"Ctrl-T on blanks deletes the blanks", forms::kString, 8, 0, nullptr, "ab   cd", false,
-       {4, 4, 20}, "abcd    ", 2, 0, nullptr},
+       {keys::kCtrlD, keys::kCtrlD, keys::kCtrlT}, "abcd    ", 2, 0, nullptr},
       {"Ctrl-U brings the variable back", forms::kString, 5, 0, nullptr, "abcde", false,
-       {7, 7, 4, 21}, "abcde", 0, 0, "abcde"},
+       {keys::kCtrlG, keys::kCtrlG, keys::kCtrlD, keys::kCtrlU}, "abcde", 0, 0, "abcde"},
       {"character get with decimals stores trimmed", forms::kString, 6, 1, nullptr, "", false,
-       {4, 'a', 'b'}, " ab   ", 3, 0, "ab"},
+       {keys::kCtrlD, 'a', 'b'}, " ab   ", 3, 0, "ab"},
       {"byte 999 refuses a letter", forms::kByte, 3, 0, "999", "0", false, Typed("a"), "  0", 0, 1,
        "0"},
       {"byte 999 takes a digit", forms::kByte, 3, 0, "999", "0", false, Typed("7"), "7 0", 1, 0,
        "7"},
-      {"word 12 right-aligned on Enter", forms::kWord, 5, 0, nullptr, "0", false, {'1', '2', 13},
-       "   12", 2, 0, "12"},
-      {"no alignment after Home", forms::kWord, 5, 0, nullptr, "0", false, {'1', '2', 11, 13},
-       "   12", 0, 0, "12"},
-      {"integer minus", forms::kInteger, 6, 0, nullptr, "0", false, {'-', '4', 13}, "    -4", 2, 0,
-       "-4"},
+      {"word 12 right-aligned on Enter", forms::kWord, 5, 0, nullptr, "0", false,
+       {'1', '2', keys::kEnter}, "   12", 2, 0, "12"},
+      {"no alignment after Home", forms::kWord, 5, 0, nullptr, "0", false,
+       {'1', '2', keys::kCtrlK, keys::kEnter}, "   12", 0, 0, "12"},
+      {"integer minus", forms::kInteger, 6, 0, nullptr, "0", false, {'-', '4', keys::kEnter},
+       "    -4", 2, 0, "-4"},
       {"byte stores clamped", forms::kByte, 3, 0, nullptr, "0", false, {'9', '9', '9'}, "999", 3, 0,
        "255"},
       {"shortint stores clamped", forms::kShortInt, 4, 0, nullptr, "0", false, {'-', '9', '9', '9'},
@@ -230,7 +148,7 @@ TEST_F(Editor, KeysInsideTheField) {
        Typed("3-"), "3   0.00", 1, 1, nullptr},
       {"real point refused without decimals", forms::kReal, 5, 0, nullptr, "0", false, Typed("."),
        "    0", 0, 1, nullptr},
-      {"longint", forms::kLongInt, 11, 0, nullptr, "0", false, {'1', '2', '3', 13},
+      {"longint", forms::kLongInt, 11, 0, nullptr, "0", false, {'1', '2', '3', keys::kEnter},
        "        123", 3, 0, "123"},
       {"logical t stores true", forms::kLogical, 1, 0, nullptr, "0", false, Typed("t"), "t", 1, 0,
        "1"},
@@ -238,28 +156,28 @@ TEST_F(Editor, KeysInsideTheField) {
       {"single character", forms::kChar, 1, 0, nullptr, "a", false, Typed("z"), "z", 1, 0, "z"},
       {"password keeps the clear text", forms::kPassword, 5, 0, nullptr, "", false, Typed("ab"),
        "ab   ", 2, 0, "ab   "},
-      {"display-only takes no text", forms::kDisplay, 5, 0, nullptr, "abc", false, {'x', 7, 25, 4},
-       "abc  ", 1, 0, "abc"},
+      {"display-only takes no text", forms::kDisplay, 5, 0, nullptr, "abc", false,
+       {'x', keys::kCtrlG, keys::kCtrlY, keys::kCtrlD}, "abc  ", 1, 0, "abc"},
       {"K blanks on the first typed character", forms::kString, 5, 0, "@K", "abcde", false,
        Typed("x"), "x    ", 1, 0, nullptr},
       {"K after a cursor key keeps the text", forms::kString, 5, 0, "@K", "abcde", false,
-       {4, 'x'}, "axcde", 2, 0, nullptr},
+       {keys::kCtrlD, 'x'}, "axcde", 2, 0, nullptr},
       {"E starts after the text", forms::kString, 6, 0, "@E", "ab", false, Typed("c"), "abc   ", 3,
        0, nullptr},
       {"A takes letters and upper-cases", forms::kString, 3, 0, "AAA", "", false, Typed("a1b"),
        "AB ", 2, 1, nullptr},
       {"literals are skipped while typing", forms::kString, 5, 0, "99-99", "", false, Typed("1234"),
        "12-34", 5, 0, "12-34"},
-      {"Del stops at the next literal", forms::kString, 5, 0, "99-99", "12-34", false, {7},
-       "2 -34", 0, 0, nullptr},
+      {"Del stops at the next literal", forms::kString, 5, 0, "99-99", "12-34", false,
+       {keys::kCtrlG}, "2 -34", 0, 0, nullptr},
       {"insert stops at the next literal", forms::kString, 5, 0, "99-99", "12-34", true, Typed("9"),
        "91-34", 1, 0, nullptr},
       {"M cycles the choices", forms::kString, 3, 0, "@M Yes;No", "No", false, {' ', ' ', ' '},
        "Yes", 0, 0, "Yes"},
       {"M ignores typing", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {'x', ' '}, "No ", 0, 0,
        nullptr},
-      {"Ins toggles insert", forms::kString, 5, 0, nullptr, "abcde", false, {22, 'X'}, "Xabcd", 1,
-       0, nullptr},
+      {"Ins toggles insert", forms::kString, 5, 0, nullptr, "abcde", false, {keys::kCtrlV, 'X'},
+       "Xabcd", 1, 0, nullptr},
   };
   for (const Case& c : cases) Run(c);
 }
@@ -268,22 +186,25 @@ TEST_F(Editor, KeysInsideTheField) {
 // keys move, and every key that edits text does nothing.
 TEST_F(Editor, ChoiceGetsOnlyChoose) {
   const Case cases[] = {
-      {"Del", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {7}, "Yes", 0, 0, "Yes"},
-      {"Backspace", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {4, 8}, "Yes", 1, 0, "Yes"},
-      {"Ctrl-T", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {20}, "Yes", 0, 0, "Yes"},
-      {"Ctrl-Y", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {4, 25}, "Yes", 1, 0, "Yes"},
-      {"Ctrl-U after a choice", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {' ', 21}, "No ",
-       0, 0, "No "},
-      {"Ins, then a letter", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {22, 'N'}, "Yes", 0,
-       0, "Yes"},
+      {"Del", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {keys::kCtrlG}, "Yes", 0, 0, "Yes"},
+      {"Backspace", forms::kString, 3, 0, "@M Yes;No", "Yes", false,
+       {keys::kCtrlD, keys::kBackspace}, "Yes", 1, 0, "Yes"},
+      {"Ctrl-T", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {keys::kCtrlT}, "Yes", 0, 0,
+       "Yes"},
+      {"Ctrl-Y", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {keys::kCtrlD, keys::kCtrlY},
+       "Yes", 1, 0, "Yes"},
+      {"Ctrl-U after a choice", forms::kString, 3, 0, "@M Yes;No", "Yes", false,
+       {' ', keys::kCtrlU}, "No ", 0, 0, "No "},
+      {"Ins, then a letter", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {keys::kCtrlV, 'N'},
+       "Yes", 0, 0, "Yes"},
       {"typed letters and digits", forms::kString, 3, 0, "@M Yes;No", "Yes", false, Typed("No1"),
        "Yes", 0, 0, "Yes"},
-      {"cursor keys move", forms::kString, 3, 0, "@M Yes;No", "Yes", false, {4, 4, 19, 15}, "Yes",
-       2, 0, nullptr},
+      {"cursor keys move", forms::kString, 3, 0, "@M Yes;No", "Yes", false,
+       {keys::kCtrlD, keys::kCtrlD, keys::kCtrlS, keys::kCtrlO}, "Yes", 2, 0, nullptr},
       {"Space after the cursor keys", forms::kString, 3, 0, "@M Yes;No", "Yes", false,
-       {4, 11, ' '}, "No ", 0, 0, "No "},
+       {keys::kCtrlD, keys::kCtrlK, ' '}, "No ", 0, 0, "No "},
       {"a numeric choice get", forms::kByte, 3, 0, "@M 1;2;30", "2", false,
-       {7, '9', ' ', 4, 8, 13}, "1  ", 1, 0, "1"},
+       {keys::kCtrlG, '9', ' ', keys::kCtrlD, keys::kBackspace, keys::kEnter}, "1  ", 1, 0, "1"},
   };
   for (const Case& c : cases) {
     Run(c);

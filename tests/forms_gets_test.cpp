@@ -5,6 +5,7 @@
 #include "platform/keys.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"
+#include "variable_support.h"
 
 namespace {
 
@@ -21,21 +22,15 @@ class GetTable : public testing_support::FormsLayer {
  protected:
   const forms::GetEntry& Last() { return *forms::GetAt(forms::GetCount()); }
 
-  core::ShortString<60> text_{};
-  uint8_t byte_ = 0;
-  uint16_t word_ = 0;
-  int16_t integer_ = 0;
-  int8_t shortint_ = 0;
-  int32_t longint_ = 0;
-  core::Real48 real_ = core::Real48::FromDouble(0);
+  testing_support::Variables vars_;
 };
 
 void NoRoutine() {}
 
 TEST_F(GetTable, CharacterGetOfTheConfigurationForm) {
   ui::SetColors(4, 15, 4, 15);
-  text_ = "C:\\BBS\\";
-  forms::SayGet(28, 12, "", text_, forms::kString, 45, 0);
+  vars_.text = "C:\\BBS\\";
+  forms::SayGet(28, 12, "", vars_.text, forms::kString, 45, 0);
   const forms::GetEntry& g = Last();
   EXPECT_EQ(g.field_col, 28);
   EXPECT_EQ(g.last_col, 72);
@@ -57,8 +52,8 @@ TEST_F(GetTable, CharacterGetOfTheConfigurationForm) {
 }
 
 TEST_F(GetTable, PromptComesBeforeTheField) {
-  text_ = "abc";
-  forms::SayGet(10, 3, "Prompt", text_, forms::kString, 0, 0);
+  vars_.text = "abc";
+  forms::SayGet(10, 3, "Prompt", vars_.text, forms::kString, 0, 0);
   EXPECT_EQ(Row(3), std::string(9, ' ') + "Promptabc");
   EXPECT_EQ(Last().prompt_col, 10);
   EXPECT_EQ(Last().field_col, 16);
@@ -104,35 +99,7 @@ TEST_F(GetTable, WidthsRangesAndTemplatesByType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " width " << int(c.width));
     forms::ClearGets();
-    forms::VarRef var;
-    switch (c.type) {
-      case forms::kByte:
-      case forms::kLogical:
-        var = byte_;
-        break;
-      case forms::kChar:
-        var = forms::VarRef(reinterpret_cast<char&>(byte_));
-        break;
-      case forms::kWord:
-        var = word_;
-        break;
-      case forms::kInteger:
-        var = integer_;
-        break;
-      case forms::kShortInt:
-        var = shortint_;
-        break;
-      case forms::kLongInt:
-        var = longint_;
-        break;
-      case forms::kReal:
-        var = real_;
-        break;
-      default:
-        var = text_;
-        break;
-    }
-    forms::SayGet(1, 1, "", var, c.type, c.width, c.decimals);
+    forms::SayGet(1, 1, "", vars_.For(c.type), c.type, c.width, c.decimals);
     ASSERT_EQ(forms::GetCount(), 1);
     const forms::GetEntry& g = Last();
     EXPECT_EQ(g.width, c.expect_width);
@@ -149,14 +116,14 @@ TEST_F(GetTable, WidthsRangesAndTemplatesByType) {
 
 TEST_F(GetTable, NationalPointAndDateStyleInTemplates) {
   errors::SetNationalStyle(4);
-  forms::SayGet(1, 1, "", real_, forms::kReal, 8, 2);
+  forms::SayGet(1, 1, "", vars_.real, forms::kReal, 8, 2);
   EXPECT_EQ(Last().templ, "#####,##");
   errors::SetNationalStyle(3);
-  forms::SayGet(1, 2, "", text_, forms::kDate, 0, 0);
+  forms::SayGet(1, 2, "", vars_.text, forms::kDate, 0, 0);
   EXPECT_EQ(Last().templ, "99-99-99");
   EXPECT_EQ(Last().width, 8);
   forms::Century = true;
-  forms::SayGet(1, 3, "", text_, forms::kDate, 0, 0);
+  forms::SayGet(1, 3, "", vars_.text, forms::kDate, 0, 0);
   EXPECT_EQ(Last().templ, "99-99-9999");
   EXPECT_EQ(Last().width, 10);
 }
@@ -167,23 +134,24 @@ TEST_F(GetTable, PaintedValues) {
     std::function<void()> place;
     const char* shown;
   };
-  text_ = "";
+  testing_support::Variables& v = vars_;
+  v.text = "";
   const Case cases[] = {
-      {"byte 200 in width 2", [&] { byte_ = 200; forms::SayGet(1, 1, "", byte_, forms::kByte, 2, 0); }, "**"},
-      {"shortint -5 in width 3", [&] { shortint_ = -5; forms::SayGet(1, 1, "", shortint_, forms::kShortInt, 3, 0); }, " -5"},
-      {"word 0", [&] { word_ = 0; forms::SayGet(1, 1, "", word_, forms::kWord, 5, 0); }, "    0"},
+      {"byte 200 in width 2", [&] { v.byte = 200; forms::SayGet(1, 1, "", v.byte, forms::kByte, 2, 0); }, "**"},
+      {"shortint -5 in width 3", [&] { v.shortint = -5; forms::SayGet(1, 1, "", v.shortint, forms::kShortInt, 3, 0); }, " -5"},
+      {"word 0", [&] { v.word = 0; forms::SayGet(1, 1, "", v.word, forms::kWord, 5, 0); }, "    0"},
       {"real 0 with Z", [&] {
-         real_ = core::Real48::FromDouble(0);
-         forms::SayGet(1, 1, "", real_, forms::kReal, 8, 2);
+         v.real = core::Real48::FromDouble(0);
+         forms::SayGet(1, 1, "", v.real, forms::kReal, 8, 2);
          forms::PICTURE("@Z");
        }, "        "},
-      {"real 3.5", [&] { real_ = core::Real48::FromDouble(3.5); forms::SayGet(1, 1, "", real_, forms::kReal, 8, 2); }, "    3.50"},
-      {"byte 0 with Z", [&] { byte_ = 0; forms::SayGet(1, 1, "", byte_, forms::kByte, 3, 0); forms::PICTURE("@Z"); }, "   "},
-      {"logical true", [&] { byte_ = 1; forms::SayGet(1, 1, "", byte_, forms::kLogical, 1, 0); }, "Y"},
-      {"logical false", [&] { byte_ = 0; forms::SayGet(1, 1, "", byte_, forms::kLogical, 1, 0); }, "N"},
-      {"password", [&] { text_ = "ab c  "; forms::SayGet(1, 1, "", text_, forms::kPassword, 0, 0); }, "****  "},
-      {"template literals", [&] { text_ = "1234567"; forms::SayGet(1, 1, "", text_, forms::kString, 7, 0); forms::PICTURE("999-9999"); forms::PaintInactive(*forms::GetAt(1)); }, "123-567"},
-      {"time literals", [&] { text_ = ""; forms::SayGet(1, 1, "", text_, forms::kTime, 5, 0); }, "  :  "},
+      {"real 3.5", [&] { v.real = core::Real48::FromDouble(3.5); forms::SayGet(1, 1, "", v.real, forms::kReal, 8, 2); }, "    3.50"},
+      {"byte 0 with Z", [&] { v.byte = 0; forms::SayGet(1, 1, "", v.byte, forms::kByte, 3, 0); forms::PICTURE("@Z"); }, "   "},
+      {"logical true", [&] { v.byte = 1; forms::SayGet(1, 1, "", v.byte, forms::kLogical, 1, 0); }, "Y"},
+      {"logical false", [&] { v.byte = 0; forms::SayGet(1, 1, "", v.byte, forms::kLogical, 1, 0); }, "N"},
+      {"password", [&] { v.text = "ab c  "; forms::SayGet(1, 1, "", v.text, forms::kPassword, 0, 0); }, "****  "},
+      {"template literals", [&] { v.text = "1234567"; forms::SayGet(1, 1, "", v.text, forms::kString, 7, 0); forms::PICTURE("999-9999"); forms::PaintInactive(*forms::GetAt(1)); }, "123-567"},
+      {"time literals", [&] { v.text = ""; forms::SayGet(1, 1, "", v.text, forms::kTime, 5, 0); }, "  :  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,8 +163,8 @@ TEST_F(GetTable, PaintedValues) {
 }
 
 TEST_F(GetTable, PictureFunctions) {
-  text_ = "abc";
-  forms::SayGet(5, 1, "", text_, forms::kString, 10, 0);
+  vars_.text = "abc";
+  forms::SayGet(5, 1, "", vars_.text, forms::kString, 10, 0);
   const forms::GetEntry& g = Last();
   struct Case {
     const char* picture;
@@ -229,14 +197,14 @@ TEST_F(GetTable, PictureFunctions) {
 }
 
 TEST_F(GetTable, PicturesOfDatesTimesAndReals) {
-  forms::SayGet(1, 1, "", text_, forms::kDate, 0, 0);
+  forms::SayGet(1, 1, "", vars_.text, forms::kDate, 0, 0);
   forms::PICTURE("@!");
   EXPECT_EQ(Last().templ, "99/99/99");
-  forms::SayGet(1, 2, "", text_, forms::kTime, 5, 0);
+  forms::SayGet(1, 2, "", vars_.text, forms::kTime, 5, 0);
   forms::PICTURE("h");
   EXPECT_EQ(Last().decimals, 1);
   EXPECT_EQ(Last().templ, "99:99");
-  forms::SayGet(1, 3, "", real_, forms::kReal, 6, 1);
+  forms::SayGet(1, 3, "", vars_.real, forms::kReal, 6, 1);
   forms::PICTURE("@z");
   EXPECT_EQ(Last().function, 'Z');
   EXPECT_EQ(Last().templ, "####.#");
@@ -246,7 +214,7 @@ TEST_F(GetTable, EmptyTableIgnoresPictureAndValid) {
   forms::PICTURE("@!");
   forms::SetValid(NoRoutine);
   EXPECT_EQ(forms::GetCount(), 0);
-  forms::SayGet(1, 1, "", text_, forms::kString, 5, 0);
+  forms::SayGet(1, 1, "", vars_.text, forms::kString, 5, 0);
   forms::SetValid(NoRoutine);
   EXPECT_EQ(Last().valid, &NoRoutine);
 }
@@ -256,19 +224,21 @@ TEST_F(GetTable, HotKeysOnlyForFunctionKeyCodes) {
   EXPECT_EQ(forms::HotKey(keys::kF2), &NoRoutine);
   forms::SetKey(keys::kF2, nullptr);
   EXPECT_EQ(forms::HotKey(keys::kF2), nullptr);
-  forms::SetKey(58, NoRoutine);
-  forms::SetKey(114, NoRoutine);
-  EXPECT_EQ(forms::HotKey(58), nullptr);
-  EXPECT_EQ(forms::HotKey(114), nullptr);
+  // The codes just outside F1 to Alt-F10 name no function key.
+  const uint8_t below_f1 = keys::kF1 - 1, above_alt_f10 = keys::AltF(10) + 1;
+  forms::SetKey(below_f1, NoRoutine);
+  forms::SetKey(above_alt_f10, NoRoutine);
+  EXPECT_EQ(forms::HotKey(below_f1), nullptr);
+  EXPECT_EQ(forms::HotKey(above_alt_f10), nullptr);
   forms::SetKey(keys::AltF(10), NoRoutine);
-  EXPECT_EQ(forms::HotKey(113), &NoRoutine);
+  EXPECT_EQ(forms::HotKey(keys::AltF(10)), &NoRoutine);
 }
 
 TEST_F(GetTable, The129thGetIsNotPlaced) {
-  for (int i = 0; i < forms::kMaxGets; ++i) forms::SayGet(1, 2, "", byte_, forms::kByte, 3, 0);
+  for (int i = 0; i < forms::kMaxGets; ++i) forms::SayGet(1, 2, "", vars_.byte, forms::kByte, 3, 0);
   EXPECT_EQ(forms::GetCount(), 128);
   EXPECT_EQ(Last().number, 128);
-  forms::SayGet(30, 20, "", byte_, forms::kByte, 3, 0);
+  forms::SayGet(30, 20, "", vars_.byte, forms::kByte, 3, 0);
   EXPECT_EQ(forms::GetCount(), 128);
   EXPECT_EQ(Row(20), std::string(29, ' ') + "Too many GETs");
   forms::ClearGets();
@@ -287,37 +257,37 @@ TEST_F(GetTable, RefusedTypesAndVariables) {
   errors::TrapErrors = false;
   for (const Case& c : cases) {
     errors::ErrorCode = 0;
-    forms::SayGet(1, 1, "", longint_, c.type, 4, 0);
+    forms::SayGet(1, 1, "", vars_.longint, c.type, 4, 0);
     EXPECT_EQ(errors::ErrorCode, 220);
     EXPECT_EQ(errors::ErrorMessage, c.message);
     EXPECT_EQ(forms::GetCount(), 0);
   }
   // A variable of another layout than the type's.
   errors::ErrorCode = 0;
-  forms::SayGet(1, 1, "", byte_, forms::kLongInt, 4, 0);
+  forms::SayGet(1, 1, "", vars_.byte, forms::kLongInt, 4, 0);
   EXPECT_EQ(errors::ErrorCode, 220);
-  forms::SayGet(1, 1, "", longint_, forms::kString, 4, 0);
+  forms::SayGet(1, 1, "", vars_.longint, forms::kString, 4, 0);
   EXPECT_EQ(forms::GetCount(), 0);
   errors::TrapErrors = true;
-  EXPECT_EQ(ExitStatusOf([&] { forms::SayGet(1, 1, "", longint_, forms::kMemo, 4, 0); }), 220);
+  EXPECT_EQ(ExitStatusOf([&] { forms::SayGet(1, 1, "", vars_.longint, forms::kMemo, 4, 0); }), 220);
 }
 
 TEST_F(GetTable, ShortHeapRefusesTheGet) {
   errors::TrapErrors = false;
   // An entry takes 73 bytes: a block of that size is not enough, one more is.
   headless::SetLargestFreeBlock(73);
-  forms::SayGet(20, 7, "", text_, forms::kString, 5, 0);
+  forms::SayGet(20, 7, "", vars_.text, forms::kString, 5, 0);
   EXPECT_EQ(errors::ErrorCode, 217);
   EXPECT_EQ(errors::ErrorMessage, "[SayGet]");
   EXPECT_EQ(forms::GetCount(), 0);
   headless::SetLargestFreeBlock(74);
   errors::ErrorCode = 0;
-  forms::SayGet(20, 7, "", text_, forms::kString, 5, 0);
+  forms::SayGet(20, 7, "", vars_.text, forms::kString, 5, 0);
   EXPECT_EQ(errors::ErrorCode, 0);
   EXPECT_EQ(forms::GetCount(), 1);
   forms::ClearGets();
   headless::SetLargestFreeBlock(1 << 20);
-  forms::SayGet(20, 7, "", text_, forms::kString, 5, 0);
+  forms::SayGet(20, 7, "", vars_.text, forms::kString, 5, 0);
   headless::SetLargestFreeBlock(4);
   errors::ErrorCode = 0;
   forms::PICTURE("@!");
@@ -336,7 +306,7 @@ TEST_F(GetTable, StringWidthStaysWithinTheVariable) {
 
 TEST_F(GetTable, RowFirstPositions) {
   ui::RowFirst = true;
-  forms::SayGet(4, 9, "", text_, forms::kString, 3, 0);  // row 4, column 9 from 0
+  forms::SayGet(4, 9, "", vars_.text, forms::kString, 3, 0);  // row 4, column 9 from 0
   ui::RowFirst = false;
   EXPECT_EQ(Last().row, 5);
   EXPECT_EQ(Last().field_col, 10);
@@ -368,7 +338,7 @@ TEST_F(GetTable, LevelsNestToSix) {
 }
 
 TEST_F(GetTable, EndOfProgramGivesTheCursorShapeBack) {
-  forms::SayGet(1, 1, "", text_, forms::kString, 5, 0);
+  forms::SayGet(1, 1, "", vars_.text, forms::kString, 5, 0);
   platform::SetCursorShape(4, 7);
   EXPECT_EQ(ExitStatusOf([] { platform::Exit(0); }), 0);
   uint8_t start, end;
