@@ -32,7 +32,6 @@ namespace headless = platform::headless;
 namespace keys = platform::keys;
 using testing_support::ReadBytes;
 using testing_support::Row;
-using testing_support::ShowsFatalScreen;
 
 // The layers started afresh on a fresh console, as the program starts them.
 void StartProgram() {
@@ -54,7 +53,8 @@ TEST(FirstRun, ACtlThatIsAPlainFileIsNamedAsSuch) {
   StartProgram();
   std::ofstream("CTL") << "not a directory";
   EXPECT_EQ(FirstRun(), 3);
-  EXPECT_TRUE(ShowsFatalScreen({"Error #   3 (Path not found)", "CTL is not a directory. [InitDirectories]"}));
+  EXPECT_TRUE(testing_support::ShowsFatalScreen(
+      {"Error #   3 (Path not found)", "CTL is not a directory. [InitDirectories]"}));
 }
 
 // Runs the body in a child process; as root, the child runs as nobody, so
@@ -88,7 +88,7 @@ TEST(FirstRun, AFacilityDirectoryThatMayNotBeWrittenIsAccessDenied) {
     int status = AsAnOrdinaryUser([] {
       StartProgram();
       if (FirstRun() != 5) return 1;
-      return ShowsFatalScreen(current->report) ? 0 : 2;
+      return testing_support::ShowsFatalScreen(current->report) ? 0 : 2;
     });
     EXPECT_EQ(status, 0) << c.report[1];
     EXPECT_FALSE(Exists("HELP"));
@@ -105,8 +105,8 @@ TEST(FirstRun, AWorkingDirectoryThatIsGoneEndsAtStartAndMakesNothingElsewhere) {
     if (mkdtemp(name) == nullptr || chdir(name) != 0 || rmdir(name) != 0) return 1;
     StartProgram();
     if (FirstRun() != 3) return 2;
-    return ShowsFatalScreen({"Error #   3 (Path not found)",
-                             "The working directory no longer exists. [LoadAndInitialize]"})
+    return testing_support::ShowsFatalScreen(
+               {"Error #   3 (Path not found)", "The working directory no longer exists. [LoadAndInitialize]"})
                ? 0
                : 3;
   });

@@ -64,19 +64,24 @@ struct Report {
 };
 const Report kReports[] = {
     {Role::kSettings, 100, nullptr,
-     {"Error # 100 (Disk read error)", "Error reading /tmp/rqcfg-test-XXXXXX/CTL/_GSET.DBF"}},
+     {"Error # 100 (Disk read error)",
+      "Error reading /tmp/rqcfg-test-XXXXXX/CTL/_GSET.DBF"}},
     {Role::kSettings, 210, nullptr,
-     {"Error # 210 (Not a dBASE data file)", "/tmp/rqcfg-test-XXXXXX/CTL/_GSET.DBF is not a dBASE database."}},
+     {"Error # 210 (Not a dBASE data file)",
+      "/tmp/rqcfg-test-XXXXXX/CTL/_GSET.DBF is not a dBASE database."}},
     {Role::kSettings, 211, nullptr,
      {"Error # 211 (Invalid database field type encountered)",
-      "Field: PROGPATH [X] in /tmp/rqcfg-test-XXXXXX/CTL/_GSET.DBF is not a valid field", " type."}},
+      "Field: PROGPATH [X] in /tmp/rqcfg-test-XXXXXX/CTL/_GSET.DBF is not a valid field",
+      " type."}},
     {Role::kSettings, 213, nullptr,
      {"Error # 213 (End of file found unexpectedly)",
       "File:  /tmp/rqcfg-test-XXXXXX/CTL/_GSET.DBF  [GetDbfRecord]"}},
     {Role::kVersion, 100, nullptr,
-     {"Error # 100 (Disk read error)", "Error reading /tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF"}},
+     {"Error # 100 (Disk read error)",
+      "Error reading /tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF"}},
     {Role::kVersion, 210, nullptr,
-     {"Error # 210 (Not a dBASE data file)", "/tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF is not a dBASE database."}},
+     {"Error # 210 (Not a dBASE data file)",
+      "/tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF is not a dBASE database."}},
     {Role::kVersion, 211, nullptr,
      {"Error # 211 (Invalid database field type encountered)",
       "Field: NUM [X] in /tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF is not a valid field type."}},
@@ -96,9 +101,11 @@ const Report kReports[] = {
       "Database record/buffer size mismatch: /tmp/rqcfg-test-XXXXXX/CTL/_VER.DBF [USE]",
       "Record Size=8, Buffer Size=7"}},
     {Role::kArea, 100, nullptr,
-     {"Error # 100 (Disk read error)", "Error reading /tmp/rqcfg-test-XXXXXX/CTL/_ANAMES.DBF"}},
+     {"Error # 100 (Disk read error)",
+      "Error reading /tmp/rqcfg-test-XXXXXX/CTL/_ANAMES.DBF"}},
     {Role::kArea, 210, nullptr,
-     {"Error # 210 (Not a dBASE data file)", "/tmp/rqcfg-test-XXXXXX/CTL/_ANAMES.DBF is not a dBASE database."}},
+     {"Error # 210 (Not a dBASE data file)",
+      "/tmp/rqcfg-test-XXXXXX/CTL/_ANAMES.DBF is not a dBASE database."}},
     {Role::kArea, 211, nullptr,
      {"Error # 211 (Invalid database field type encountered)",
       "Field: AREANAME [X] in /tmp/rqcfg-test-XXXXXX/CTL/_ANAMES.DBF is not a valid field type."}},
@@ -106,9 +113,11 @@ const Report kReports[] = {
      {"Error # 213 (End of file found unexpectedly)",
       "File:  /tmp/rqcfg-test-XXXXXX/CTL/_ANAMES.DBF  [GetDbfRecord]"}},
     {Role::kDirectory, 100, nullptr,
-     {"Error # 100 (Disk read error)", "Error reading /tmp/rqcfg-test-XXXXXX/AREAS/UTILS.DBF"}},
+     {"Error # 100 (Disk read error)",
+      "Error reading /tmp/rqcfg-test-XXXXXX/AREAS/UTILS.DBF"}},
     {Role::kDirectory, 210, nullptr,
-     {"Error # 210 (Not a dBASE data file)", "/tmp/rqcfg-test-XXXXXX/AREAS/UTILS.DBF is not a dBASE database."}},
+     {"Error # 210 (Not a dBASE data file)",
+      "/tmp/rqcfg-test-XXXXXX/AREAS/UTILS.DBF is not a dBASE database."}},
     {Role::kDirectory, 211, nullptr,
      {"Error # 211 (Invalid database field type encountered)",
       "Field: DIRNUM [X] in /tmp/rqcfg-test-XXXXXX/AREAS/UTILS.DBF is not a valid field type."}},
@@ -120,7 +129,8 @@ const Report kReports[] = {
 // The report's rows for a case, the scratch directory put in.
 std::vector<std::string> ExpectedReport(const char* name, Role role, uint16_t code, const std::string& dir) {
   for (const Report& r : kReports) {
-    if (r.role != role || r.code != code || (r.only_case != nullptr && std::string(r.only_case) != name)) continue;
+    if (r.role != role || r.code != code) continue;
+    if (r.only_case != nullptr && std::string(r.only_case) != name) continue;
     std::vector<std::string> rows = r.rows;
     const std::string stand_in = "/tmp/rqcfg-test-XXXXXX";
     for (std::string& row : rows)
