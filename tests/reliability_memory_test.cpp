@@ -46,7 +46,7 @@ void StartWithMouse() {
   headless::SetMouseButtons(2);
   app::StartLayers();
 }
-void StartBelowForms() { testing_support::StartUi(); }
+void StartBelowForms() { app::StartToolkit(app::StartStep::kWindows); }
 
 // Tables of the open's two allocations: a long record, and many fields.
 void MakeTables() {

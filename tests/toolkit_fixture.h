@@ -1,7 +1,7 @@
 // Shared set-up for tests on the headless console: one start-up helper per
-// layer, each starting the layers below it first in the program's order, and
-// a fixture per layer that starts a fresh headless console and then that
-// layer.
+// layer, each running the program's own start-up (app::StartToolkit) up to
+// that layer's last step, and a fixture per layer that starts a fresh
+// headless console and then that layer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,23 +21,11 @@
 namespace testing_support {
 
 // On a started headless console.
-inline void StartErrors() { errors::InitCore(); }
-inline void StartUi() {
-  StartErrors();
-  ui::InitMouse();
-  ui::InitWindows();
-  ui::InitScreen();
-  ui::InitPickList();
-  ui::InitMessageBox();
-}
-inline void StartForms() {
-  StartUi();
-  forms::InitGets();
-}
-inline void StartTable() {
-  StartErrors();
-  table::InitTables();
-}
+inline void StartErrors() { app::StartToolkit(app::StartStep::kCore); }
+inline void StartForms() { app::StartToolkit(app::StartStep::kFormEntry); }
+inline void StartTable() { app::StartToolkit(app::StartStep::kTables); }
+// The pick list and the message box start last of all.
+inline void StartUi() { app::StartToolkit(app::StartStep::kMessageBox); }
 inline void StartProgram() { app::StartLayers(); }
 
 template <void (*StartLayer)()>

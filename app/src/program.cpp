@@ -1,5 +1,6 @@
 // Start-up, the title line, the loading line and the closing banner.
 #include <cstdio>
+#include <iterator>
 
 #include "app/app.h"
 #include "core/core.h"
@@ -91,14 +92,23 @@ std::string TitleText(double version) {
   return std::string("RQCFG VER: ") + number + " -- by Ned Tarrow";
 }
 
+void StartToolkit(StartStep last) {
+  // In the order of StartStep.
+  constexpr void (*kSteps[])() = {
+      errors::InitCore,    // error reporting, mouse detection, country
+      ui::InitMouse,       // mouse regions and events
+      ui::InitWindows,     // the window stack's display detection
+      forms::InitGets,     // screen output and form entry
+      table::InitTables,   // 33 empty work areas, area 1 current
+      ui::InitPickList,
+      ui::InitMessageBox,
+  };
+  static_assert(std::size(kSteps) == static_cast<std::size_t>(StartStep::kMessageBox) + 1);
+  for (std::size_t step = 0; step <= static_cast<std::size_t>(last); ++step) kSteps[step]();
+}
+
 void StartLayers() {
-  errors::InitCore();     // error reporting, mouse detection, country
-  ui::InitMouse();        // mouse regions and events
-  ui::InitWindows();      // the window stack's display detection
-  forms::InitGets();      // screen output and form entry
-  table::InitTables();    // 33 empty work areas, area 1 current
-  ui::InitPickList();
-  ui::InitMessageBox();
+  StartToolkit();
   // The program's own records start empty.
   version_record = VersionRecord{};
   settings_record = SettingsRecord{};

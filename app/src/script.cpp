@@ -785,8 +785,7 @@ int RunScript(const ScriptRequest& request, std::FILE* out, std::FILE* err) {
     Say("cannot use the facility directory \"" + request.directory + "\": " + std::strerror(errno));
     return kScriptNotThere;
   }
-  errors::InitCore();
-  table::InitTables();
+  StartToolkit(StartStep::kTables);
   errors::SetTrapping(false);
   InitOnScreen = false;
   version_record = VersionRecord{};

@@ -121,8 +121,16 @@ std::string DirectoryRowText(int16_t row);
 
 // ---- Start-up, main flow and closing banner ---------------------------------------
 
-// Starts the toolkit's layers in their order, then clears the program's own
-// state (the version and settings records, the field-definition table).
+// The toolkit's start-up steps, in the order they run: error reporting
+// (mouse detection, the country's conventions), mouse regions and events,
+// the window stack's display detection, screen output and form entry, the
+// table layer, the pick list, the message box.
+enum class StartStep { kCore, kMouse, kWindows, kFormEntry, kTables, kPickList, kMessageBox };
+// Runs the steps from the first up to and including last: the program
+// runs them all, a test of one layer those up to that layer's.
+void StartToolkit(StartStep last = StartStep::kMessageBox);
+// Starts the whole toolkit, then clears the program's own state (the
+// version and settings records, the field-definition table).
 void StartLayers();
 // The whole run after the layers started; ends the program with status 0.
 [[noreturn]] void RunProgram();
