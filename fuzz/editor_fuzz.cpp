@@ -243,11 +243,11 @@ void StartLayers(uint8_t flags) {
   forms::InitGets();
   errors::SetTrapping(false);  // a refused get is reported and left out
   errors::SetNationalStyle(flags % 9);
-  forms::Century = flags & 16;
+  forms::Options.century = flags & 16;
   forms::EscapeOn();
   if (flags & 32) forms::RangeMessagesOff();
   ui::InsertMode = flags & 64;
-  forms::EraseAfterReading = !(flags & 128);
+  forms::Options.erase_after_reading = !(flags & 128);
 }
 
 // Places the gets of one reading, reads them with the keys that follow, and
@@ -273,7 +273,7 @@ void OneReading(Input& in) {
     f.placed = forms::GetCount() == before + 1;
     // A date or time is placed exactly when its variable holds its width.
     if (type == forms::kDate || type == forms::kTime) {
-      std::size_t needed = type == forms::kTime ? (width == 5 ? 5 : 8) : forms::Century ? 10 : 8;
+      std::size_t needed = type == forms::kTime ? (width == 5 ? 5 : 8) : forms::Options.century ? 10 : 8;
       CHECK(f.placed == (f.ref.Capacity() >= needed));
       CHECK(f.placed || errors::ErrorCode == 220);
     } else {

@@ -66,8 +66,8 @@ TEST_F(Program, LoadingLineCoversColumns21To57) {
   EXPECT_EQ(attrs[57], 121);
   EXPECT_EQ(ui::StandardAttr(), 79);  // for the boxes of the first run
   EXPECT_FALSE(errors::MouseUse);
-  EXPECT_TRUE(forms::EscapeExit);
-  EXPECT_FALSE(forms::RangeMessages);
+  EXPECT_TRUE(forms::Options.escape_exit);
+  EXPECT_FALSE(forms::Options.range_messages);
   const ui::MessageColors& m = ui::CurrentMessageColors();
   EXPECT_EQ((std::vector<int>{m.box_fg, m.box_bg, m.text_fg, m.text_bg, m.button_fg, m.button_bg,
                               m.selected_fg, m.selected_bg}),

@@ -273,7 +273,7 @@ TEST_F(Editor, DatesByStyleAndCentury) {
   for (const Check& c : checks) {
     SCOPED_TRACE(c.text);
     errors::SetNationalStyle(c.style);
-    forms::Century = c.century;
+    forms::Options.century = c.century;
     forms::ClearGets();
     vars_.text = "";
     forms::SayGet(1, 1, "", vars_.text, forms::kDate, 0, 0);

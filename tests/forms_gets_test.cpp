@@ -122,7 +122,7 @@ TEST_F(GetTable, NationalPointAndDateStyleInTemplates) {
   forms::SayGet(1, 2, "", vars_.text, forms::kDate, 0, 0);
   EXPECT_EQ(Last().templ, "99-99-99");
   EXPECT_EQ(Last().width, 8);
-  forms::Century = true;
+  forms::Options.century = true;
   forms::SayGet(1, 3, "", vars_.text, forms::kDate, 0, 0);
   EXPECT_EQ(Last().templ, "99-99-9999");
   EXPECT_EQ(Last().width, 10);

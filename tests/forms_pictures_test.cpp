@@ -76,7 +76,7 @@ TEST_F(Pictures, DatesAndTimesMustFitTheirVariable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     forms::ClearGets();
-    forms::Century = c.century;
+    forms::Options.century = c.century;
     errors::ErrorCode = 0;
     errors::ErrorMessage.clear();
     forms::SayGet(10, 5, "", TextOf(c.capacity), c.type, c.width, 0);
@@ -91,7 +91,7 @@ TEST_F(Pictures, DatesAndTimesMustFitTheirVariable) {
     }
   }
   errors::TrapErrors = true;
-  forms::Century = false;
+  forms::Options.century = false;
   core::ShortString<5> date{};
   EXPECT_EQ(ExitStatusOf([&] { forms::SayGet(10, 5, "", date, forms::kDate, 0, 0); }), 220);
 }
@@ -99,7 +99,7 @@ TEST_F(Pictures, DatesAndTimesMustFitTheirVariable) {
 TEST_F(Pictures, DateAndTimeKeepTheirWholeText) {
   core::ShortString<10> date{};
   core::ShortString<8> time{};
-  forms::Century = true;
+  forms::Options.century = true;
   forms::SayGet(10, 5, "", date, forms::kDate, 0, 0);
   forms::SayGet(10, 6, "", time, forms::kTime, 8, 0);
   headless::PushKeys("12312020");  // filling a field moves on

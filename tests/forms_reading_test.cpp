@@ -232,7 +232,7 @@ TEST_F(Reading, InsertAndOverwrite) {
 }
 
 TEST_F(Reading, EscNeedsEscapeOn) {
-  forms::EscapeExit = false;
+  forms::Options.escape_exit = false;
   PlaceForm();
   Key(keys::kEsc);
   Keys("\r\r\r");

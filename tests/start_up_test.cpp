@@ -51,12 +51,12 @@ TEST(StartUp, FormEntryStartsInOverwriteModeWithItsOptions) {
   ui::InsertMode = true;
   forms::EscapeOn();
   forms::RangeMessagesOff();
-  forms::EraseAfterReading = false;
+  forms::Options.erase_after_reading = false;
   forms::InitGets();
   EXPECT_FALSE(ui::InsertMode);
-  EXPECT_FALSE(forms::EscapeExit);
-  EXPECT_TRUE(forms::RangeMessages);
-  EXPECT_TRUE(forms::EraseAfterReading);
+  EXPECT_FALSE(forms::Options.escape_exit);
+  EXPECT_TRUE(forms::Options.range_messages);
+  EXPECT_TRUE(forms::Options.erase_after_reading);
   ui::CursorOn();
   uint8_t start, end;
   platform::GetCursorShape(start, end);

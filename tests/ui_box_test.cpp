@@ -219,7 +219,7 @@ TEST_F(BoxTest, EdgesWithoutFrameTypeDrawNothingButTheArea) {
 }
 
 TEST_F(BoxTest, AreaStaysWhenClearingIsOff) {
-  ui::ClearBoxArea = false;
+  ui::Boxes.clear_area = false;
   ui::DrawBox(20, 5, 24, 7, 2, "");
   Expected e = Background();
   Put(e, 5, 20, "\xC9\xCD\xCD\xCD\xBB", 31);
@@ -308,8 +308,8 @@ TEST_F(BoxTest, GrowingAnimationEndsOnTheSameBox) {
   } cases[] = {{0, 130, true}, {1, 194, false}, {2, 194, true}, {2, 130, false}};
   for (const Case& c : cases) {
     SetUp();
-    ui::ExplodeMode = c.mode;
-    ui::ExplodeDelay = 1000;  // 18 ticks a step on the headless clock
+    ui::Boxes.explode_mode = c.mode;
+    ui::Boxes.explode_delay = 1000;  // 18 ticks a step on the headless clock
     headless::SetTicks(0);
     shown_frames.clear();
     headless::OnDelay(RecordFrame);

@@ -72,7 +72,7 @@ TEST_F(MessageBoxTest, SavePromptOnAColourDisplay) {
 }
 
 TEST_F(MessageBoxTest, SavePromptOnAMonochromeDisplay) {
-  ui::MessageColorDisplay = false;
+  ui::MessageBoxes.color_display = false;
   ShowWaiting(kSaveMessage, kSaveButtons);
   // The 21-character line is wider than the 20-column bar: text area 30-50.
   Screen e = Screen::Filled('.', 7);
@@ -215,7 +215,7 @@ TEST_F(MessageBoxTest, ButtonRegionsEndTwoColumnsBeforeTheButtonsColumnsOfTheBar
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.colour ? "colour" : "monochrome") << ", column " << c.col);
     Start(2);
-    ui::MessageColorDisplay = c.colour;
+    ui::MessageBoxes.color_display = c.colour;
     dialog_support::Mouse m;
     m.Click(c.col, 14);
     headless::PushKey(keys::kEsc);
@@ -360,13 +360,13 @@ TEST_F(MessageBoxTest, DisplayOnlyBoxesStayUntilTheNextCall) {
 
 TEST_F(MessageBoxTest, StackedBoxesComeOffOneAtATime) {
   dialog_support::CallerState before = dialog_support::Capture();
-  ui::StackMessageBoxes = true;
+  ui::MessageBoxes.stack_boxes = true;
   ui::SetMessageTitle(3, 130, "");
   ui::MessageBox("First", std::string(1, '\0'));
   ui::SetMessageTitle(6, 130, "");
   ui::MessageBox("Second", std::string(1, '\0'));
   EXPECT_EQ(ui::OpenMessageBoxes(), 2);
-  ui::StackMessageBoxes = false;
+  ui::MessageBoxes.stack_boxes = false;
   ui::MessageBox("", "");
   EXPECT_EQ(ui::OpenMessageBoxes(), 1);
   EXPECT_EQ(testing_support::Row(7), std::string(80, '.'));
@@ -661,7 +661,7 @@ TEST_F(MessageBoxTest, ButtonWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Start(0);
-    ui::MessageColorDisplay = c.colour;
+    ui::MessageBoxes.color_display = c.colour;
     headless::PushExtendedKey(keys::kLeft);
     headless::PushKey(keys::kEnter);
     EXPECT_EQ(ui::MessageBox("x", c.options), c.last_hot_key);

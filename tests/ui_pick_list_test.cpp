@@ -183,7 +183,7 @@ TEST_F(PickListTest, ArrowExit) {
   };
   for (const Case& c : cases) {
     Start(0);
-    ui::PickArrowExit = true;
+    ui::PickLists.arrow_exit = true;
     c.key();
     EXPECT_EQ(ui::PickList(RowText, 1, 50, 25), c.result);
   }
@@ -252,7 +252,7 @@ TEST_F(PickListTest, LetterSearch) {
   }
   Start(0);
   texts = {"Alpha", "Sierra", "Bravo", "Sigma"};
-  ui::PickLetterSearch = false;
+  ui::PickLists.letter_search = false;
   headless::PushKeys("S\r");  // no search, so the Enter is not thrown away
   EXPECT_EQ(ui::PickList(RowText, 1, 4, 1), 1);
 }
@@ -686,7 +686,7 @@ TEST_F(PickListTest, NoMemoryToSaveTheScreen) {
 }
 
 TEST_F(PickListTest, WithoutSavingTheWindowStays) {
-  ui::PickSaveScreen = false;
+  ui::PickLists.save_screen = false;
   headless::PushKey(keys::kEnter);
   EXPECT_EQ(ui::PickList(RowText, 1, 50, 1), 1);
   EXPECT_EQ(Line(1), "Row 1");

@@ -28,7 +28,7 @@ void PutField(const GetEntry& get, const std::string& text, uint8_t attr);
 uint8_t SelectedLook(const GetEntry& get);
 
 // Frees the gets of a level as ClearGets does, the end-of-program step
-// included: when EraseAfterReading is off, each get is first painted as an
+// included: when Options.erase_after_reading is off, each get is first painted as an
 // unselected active field.
 void ClearLevel(int level);
 

@@ -14,10 +14,7 @@
 
 namespace forms {
 
-bool EscapeExit = false;
-bool RangeMessages = true;
-bool EraseAfterReading = true;
-bool Century = false;
+FormOptions Options;
 
 namespace {
 
@@ -147,7 +144,7 @@ int TimeWidth(int width) { return width == 5 ? 5 : 8; }
 // the type fixes: the variable must have room for all of it.
 bool HoldsFixedWidth(uint8_t type, int width, const VarRef& v) {
   std::size_t needed = 0;
-  if (type == kDate) needed = DateTemplate(errors::National().date_style, Century).size();
+  if (type == kDate) needed = DateTemplate(errors::National().date_style, Options.century).size();
   if (type == kTime) needed = static_cast<std::size_t>(TimeWidth(width));
   return v.Capacity() >= needed;
 }
@@ -175,7 +172,7 @@ void ApplyType(GetEntry& g, int width) {
       if (width == 0) width = 11;
       break;
     case kDate:
-      g.templ = DateTemplate(errors::National().date_style, Century);
+      g.templ = DateTemplate(errors::National().date_style, Options.century);
       g.has_template = true;
       width = static_cast<int>(g.templ.size());
       break;
@@ -243,7 +240,7 @@ uint8_t SelectedLook(const GetEntry& get) {
 void ClearLevel(int level) {
   if (level < 1 || level > kMaxLevels) return;
   Level& l = levels[static_cast<std::size_t>(level)];
-  if (!EraseAfterReading)
+  if (!Options.erase_after_reading)
     for (const auto& g : l.gets) PaintActive(*g, false);
   l.gets.clear();
 }
@@ -262,19 +259,16 @@ void InitGets() {
   for (Level& l : levels) l = Level{};
   current_level = 1;
   SGNextField = 0;
-  EscapeExit = false;
-  RangeMessages = true;
-  EraseAfterReading = true;
+  Options = FormOptions{};
   ui::SetInsertMode(false);
-  Century = false;
   ui::SetSelectedAttr(0);
   errors::SetNationalStyle(errors::DetectedStyle());
   ui::InitScreen();
   platform::GetCursorShape(start_shape[0], start_shape[1]);
 }
 
-void EscapeOn() { EscapeExit = true; }
-void RangeMessagesOff() { RangeMessages = false; }
+void EscapeOn() { Options.escape_exit = true; }
+void RangeMessagesOff() { Options.range_messages = false; }
 
 // ---- Placing -------------------------------------------------------------------
 
@@ -307,7 +301,7 @@ void SayGet(int col, int row, const std::string& prompt, VarRef variable, uint8_
   }
   if (ui::RowFirst) ui::FromRowFirst(col, row, col, row);
   std::string text = core::Cut(prompt);
-  std::size_t template_size = type == kDate ? (Century ? 11 : 9) : std::size_t{width} + 1;
+  std::size_t template_size = type == kDate ? (Options.century ? 11 : 9) : std::size_t{width} + 1;
   const std::size_t free = platform::LargestFreeBlock();
   if (free <= kEntryBlock || free < text.size() + 1 ||
       ((type == kDate || type == kTime || type == kReal) && free < template_size)) {

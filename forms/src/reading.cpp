@@ -278,7 +278,7 @@ Leave HandleKey(Reading& reading, const GetEntry& get, EditState& state, const E
     case Role::kQuit:
       return Leave::kQuit;
     case Role::kEscape:
-      return EscapeExit ? Leave::kQuit : Leave::kStay;
+      return Options.escape_exit ? Leave::kQuit : Leave::kStay;
     case Role::kHotKey: {
       Routine routine = HotKey(key.code);
       state.first_key = false;
@@ -303,7 +303,7 @@ Leave HandleMouse(Reading& reading, const GetEntry& get, EditState& state,
   if (event.code == kWholeScreen) {
     if (!(event.bits & ui::kRightReleased)) return Leave::kStay;
     LastKey = keys::kEsc;  // the right button counts as Esc
-    return EscapeExit ? Leave::kQuit : Leave::kStay;
+    return Options.escape_exit ? Leave::kQuit : Leave::kStay;
   }
   if (event.code >= 0 || -event.code > reading.count) return Leave::kStay;  // not ours
   int target = -event.code;
@@ -349,7 +349,7 @@ bool PassesChecks(Reading& reading, GetEntry& get, EditState& state, const EditR
     Bell();
     // The message's own wait throws away what was typed along with the
     // key that takes it away; without it the keys typed ahead go here.
-    if (RangeMessages && get.range) {
+    if (Options.range_messages && get.range) {
       ShowRangeMessage(get);
     } else {
       platform::FlushKeys();
@@ -534,7 +534,7 @@ void ReadGets() {
   ui::DeactivateMouse();
   int level = GetLevel();
   if (level > 1) SGBuffer = level_buffers[static_cast<std::size_t>(level - 1)];
-  if (EraseAfterReading) {
+  if (Options.erase_after_reading) {
     for (int i = 1; i <= count; ++i) {
       const GetEntry& get = *GetAt(i);
       if (!get.left_delimiter.empty())

@@ -12,8 +12,7 @@
 
 namespace ui {
 
-bool MessageColorDisplay = true;
-bool StackMessageBoxes = false;
+MessageBoxSettings MessageBoxes;
 
 namespace {
 
@@ -145,7 +144,7 @@ std::vector<Button> MakeButtons(const std::string& options, int& bar_length) {
   if (at == std::string::npos) return buttons;
   std::string list = options.substr(at + 8, kMaxButtonList);
   std::size_t pos = 0;
-  int tail = MessageColorDisplay ? 3 : 2;
+  int tail = MessageBoxes.color_display ? 3 : 2;
   while (static_cast<int>(buttons.size()) < kMaxButtons) {
     pos = list.find_first_not_of(' ', pos);
     if (pos == std::string::npos) break;
@@ -245,7 +244,7 @@ void DrawButton(const ButtonBar& bar, int index, Look look) {
   else
     SetColors(colors.button_fg, colors.button_bg, 0, 0);
   SayAt(col, bar.row, b.text);
-  if (MessageColorDisplay && look != Look::kPlain) {
+  if (MessageBoxes.color_display && look != Look::kPlain) {
     SetColors(0, colors.text_bg, 0, 0);
     SayAt(col + width, bar.row, std::string(1, static_cast<char>(selected ? kShadowRight : ' ')));
     SayAt(col + 1, bar.row + 1, core::Replicate(width, selected ? kShadowBelow : ' '));
@@ -381,8 +380,8 @@ void InitMessageBox() {
   top_setting = kCentreVertically;
   frame_style = 1;
   open_boxes.clear();
-  StackMessageBoxes = false;
-  MessageColorDisplay = platform::VideoMode() != 7;
+  MessageBoxes = MessageBoxSettings{};
+  MessageBoxes.color_display = platform::VideoMode() != 7;
   ReadCursorShape();
 }
 
@@ -413,7 +412,7 @@ int OpenMessageBoxes() { return static_cast<int>(open_boxes.size()); }
 uint8_t MessageBox(const std::string& message_text, const std::string& options) {
   // The box left open is taken off by its own window stack entry: a window
   // the caller pushed since stays the caller's.
-  if (!StackMessageBoxes && !open_boxes.empty()) {
+  if (!MessageBoxes.stack_boxes && !open_boxes.empty()) {
     PopWindowEntry(open_boxes.back());
     open_boxes.pop_back();
   }

@@ -15,9 +15,7 @@
 
 namespace ui {
 
-bool PickSaveScreen = true;
-bool PickArrowExit = false;
-bool PickLetterSearch = true;
+PickListSettings PickLists;
 
 namespace {
 
@@ -372,9 +370,7 @@ void InitPickList() {
   window.right = platform::kColumns - 1;
   window.style = 1;
   window.text_width = window.right - window.left - 1;
-  PickSaveScreen = true;
-  PickArrowExit = false;
-  PickLetterSearch = true;
+  PickLists = PickListSettings{};
 }
 
 void SetPickColors(int std_fg, int std_bg, int enh_fg, int enh_bg) {
@@ -473,7 +469,7 @@ int32_t PickList(PickRowText row_text, int32_t first, int32_t last, int32_t star
   d.last_fetched = d.current;
 
   SavedRect saved;
-  if (PickSaveScreen) {
+  if (PickLists.save_screen) {
     int shadow = (window.style & kBoxShadow) != 0 ? 1 : 0;
     FillWindow(d.frame_left, d.frame_top, std::min(d.frame_right + 3, platform::kColumns),
                std::min(d.frame_bottom + shadow, rows), saved);
@@ -493,7 +489,7 @@ int32_t PickList(PickRowText row_text, int32_t first, int32_t last, int32_t star
 
   Action action = Action::kNone;
   while (action != Action::kEnter && action != Action::kEsc &&
-         !(PickArrowExit && (action == Action::kLeft || action == Action::kRight))) {
+         !(PickLists.arrow_exit && (action == Action::kLeft || action == Action::kRight))) {
     Fetch(d, d.current);  // leaves the caller's data on the current row
     DrawIndicators(d);
     EventRecord event;
@@ -516,7 +512,7 @@ int32_t PickList(PickRowText row_text, int32_t first, int32_t last, int32_t star
       case Action::kEnd: End(d); break;
       case Action::kSearch: {
         uint8_t key = UpperChar(event.Ascii());
-        if (PickLetterSearch && Searches(key)) LetterSearch(d, key);
+        if (PickLists.letter_search && Searches(key)) LetterSearch(d, key);
         break;
       }
       default: break;
@@ -531,7 +527,7 @@ int32_t PickList(PickRowText row_text, int32_t first, int32_t last, int32_t star
                  : action == Action::kLeft  ? kPickLeft
                  : action == Action::kRight ? kPickRight
                                             : kPickCancelled;
-  if (PickSaveScreen) RestoreWindow(saved);
+  if (PickLists.save_screen) RestoreWindow(saved);
   return finish(result);
 }
 

@@ -12,10 +12,7 @@
 
 namespace ui {
 
-bool ClearBoxArea = true;
-uint8_t ExplodeMode = 2;
-unsigned ExplodeDelay = 20;
-uint8_t ShadowAttr = 8;
+BoxSettings Boxes;
 
 namespace {
 
@@ -105,7 +102,7 @@ void PaintBox(int x1, int y1, int x2, int y2, uint8_t style, const std::string& 
   platform::SetConsoleAttr(standard);
   int rows = ScreenRows();
 
-  if (ClearBoxArea) {
+  if (Boxes.clear_area) {
     // Only the part on the screen: the console refuses a window beyond it.
     int left = std::max(x1, 1), top = std::max(y1, 1);
     int right = std::min(x2, platform::kColumns), bottom = std::min(y2, rows);
@@ -152,10 +149,10 @@ void PaintBox(int x1, int y1, int x2, int y2, uint8_t style, const std::string& 
   if ((style & kBoxShadow) != 0) {
     int width = x2 <= 78 ? 2 : (x2 == 79 ? 1 : 0);
     if (width > 0) {
-      for (int row = y1 + 1; row <= y2 + 1; ++row) PaintClipped(width, row, x2 + 1, ShadowAttr);
+      for (int row = y1 + 1; row <= y2 + 1; ++row) PaintClipped(width, row, x2 + 1, Boxes.shadow_attr);
     }
     int count = x2 - x1 - 1 + width;
-    if (count > 0 && y2 < rows) PaintClipped(count, y2 + 1, x1 + 2, ShadowAttr);
+    if (count > 0 && y2 < rows) PaintClipped(count, y2 + 1, x1 + 2, Boxes.shadow_attr);
   }
 
   int room = x2 - x1;
@@ -175,10 +172,7 @@ void InitWindows() {
   text_buffer = platform::TextBuffer();
   window_stack.clear();
   last_number = 0;
-  ClearBoxArea = true;
-  ExplodeMode = 2;
-  ExplodeDelay = 20;
-  ShadowAttr = 8;
+  Boxes = BoxSettings{};
 }
 
 void FillWindow(int left, int top, int right, int bottom, SavedRect& rect) {
@@ -310,7 +304,7 @@ void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std:
     FromRowFirst(right, bottom, right, bottom);
   }
 
-  bool animate = ExplodeMode == 0 || (ExplodeMode == 2 && (style & kBoxExplode) != 0);
+  bool animate = Boxes.explode_mode == 0 || (Boxes.explode_mode == 2 && (style & kBoxExplode) != 0);
   style = static_cast<uint8_t>(style & ~kBoxExplode);
 
   // Edges left of column 0 or above row 0 would never be reached.
@@ -329,7 +323,7 @@ void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std:
       if (whole(x2) > right) x2 = right;
       if (whole(y2) > bottom) y2 = bottom;
       PaintBox(whole(x1), whole(y1), whole(x2), whole(y2), style, shown);
-      platform::Delay(ExplodeDelay);
+      platform::Delay(Boxes.explode_delay);
       x1 = std::max(x1 - step_x, 0.0);
       y1 = std::max(y1 - step_y, 0.0);
       x2 += step_x;

@@ -93,18 +93,19 @@ struct GetEntry {
   uint8_t width = 0;
 };
 
-// Options of form entry.
-extern bool EscapeExit;         // Esc ends a reading (off at start-up)
-extern bool RangeMessages;      // range-error message line (on at start-up)
-extern bool EraseAfterReading;  // set by InitGets
-// Date support's century setting: four-digit years in date templates.
-// Off unless switched on.
-extern bool Century;
+// Options of form entry, back to these by InitGets.
+struct FormOptions {
+  bool escape_exit = false;         // Esc ends a reading
+  bool range_messages = true;       // the range-error message line
+  bool erase_after_reading = true;
+  // Date support's century setting: four-digit years in date templates.
+  bool century = false;
+};
+extern FormOptions Options;
 
 // Start-up of form entry: memory check, end-of-program step, empty tables,
-// the options, the century setting and insert mode (ui::InsertMode) as at
-// start, national conventions, display detection, the cursor shape to give
-// back at the end.
+// the options and insert mode (ui::InsertMode) as at start, national
+// conventions, display detection, the cursor shape to give back at the end.
 void InitGets();
 void EscapeOn();
 void RangeMessagesOff();
@@ -149,8 +150,8 @@ extern bool SGRedrawAll;        // a routine sets it to have every get repainted
 // Why a validation routine refused the field: one line, cleared before the
 // routine runs. When the routine refuses with a text here, the reading shows
 // it on the message row, as the range message is shown but whatever
-// RangeMessages says, until the next key; a refusal always throws away the
-// keys typed ahead of it.
+// Options.range_messages says, until the next key; a refusal always throws
+// away the keys typed ahead of it.
 extern std::string SGMessage;
 
 // LastKey codes of the page keys and End.

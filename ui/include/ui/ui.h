@@ -176,11 +176,14 @@ unsigned TopWindowEntry();
 // the stack (0 included).
 void PopWindowEntry(unsigned entry);
 
-// Box settings.
-extern bool ClearBoxArea;       // clear the box area before the frame (on)
-extern uint8_t ExplodeMode;     // 0 always grow, 1 never, 2 styles with bit 64 (2)
-extern unsigned ExplodeDelay;   // milliseconds between two growing steps (20)
-extern uint8_t ShadowAttr;      // attribute under the shadow (8)
+// Box settings, back to these by InitWindows.
+struct BoxSettings {
+  bool clear_area = true;       // clear the box area before the frame
+  uint8_t explode_mode = 2;     // 0 always grow, 1 never, 2 styles with bit 64
+  unsigned explode_delay = 20;  // milliseconds between two growing steps
+  uint8_t shadow_attr = 8;      // attribute under the shadow
+};
+extern BoxSettings Boxes;
 
 // Box style bits: frame type 0-5 in bits 0-3 (above 5: style 1), 16 sunken
 // and 32 raised edges, 64 growing animation, 128 shadow.
@@ -208,11 +211,15 @@ void SetButtonColors(int button_fg, int button_bg, int selected_fg, int selected
 const MessageColors& CurrentMessageColors();
 uint8_t MessageBox(const std::string& message, const std::string& options);
 
-// A colour display: buttons get a wider bar and a shadow. InitMessageBox
-// sets it from the video mode.
-extern bool MessageColorDisplay;
-// When off (the default) every box first removes the one left open before.
-extern bool StackMessageBoxes;
+// Message-box settings, back to these by InitMessageBox.
+struct MessageBoxSettings {
+  // A colour display: buttons get a wider bar and a shadow. InitMessageBox
+  // sets it from the video mode.
+  bool color_display = true;
+  // When off, every box first removes the one left open before.
+  bool stack_boxes = false;
+};
+extern MessageBoxSettings MessageBoxes;
 int OpenMessageBoxes();  // boxes left on the screen by "\0" and "\1"
 
 // ==== Pick list ========================================================
@@ -231,9 +238,13 @@ void InitPickList();  // start-up: initial colours, window and switches
 void SetPickColors(int std_fg, int std_bg, int enh_fg, int enh_bg);
 const PickColors& CurrentPickColors();
 
-extern bool PickSaveScreen;    // save and restore the cells under the window (on)
-extern bool PickArrowExit;     // Left and Right end the list with -1 and -2 (off)
-extern bool PickLetterSearch;  // printable keys search (on)
+// The pick list's switches, back to these by InitPickList.
+struct PickListSettings {
+  bool save_screen = true;    // save and restore the cells under the window
+  bool arrow_exit = false;    // Left and Right end the list with -1 and -2
+  bool letter_search = true;  // printable keys search
+};
+extern PickListSettings PickLists;
 
 // The window's frame: columns and rows from 1 (in row-first mode top row,
 // left column, bottom row, right column from 0), the DrawBox style and the
@@ -248,8 +259,8 @@ const PickWindow& CurrentPickWindow();
 using PickRowText = std::string (*)(int16_t row);
 
 constexpr int32_t kPickCancelled = 0;   // Esc, or the right button
-constexpr int32_t kPickLeft = -1;       // with PickArrowExit
-constexpr int32_t kPickRight = -2;      // with PickArrowExit
+constexpr int32_t kPickLeft = -1;       // with arrow_exit
+constexpr int32_t kPickRight = -2;      // with arrow_exit
 constexpr int32_t kPickNoMemory = -3;   // the screen under the window could not be saved
 
 // Shows rows first..last (limited to -32768..32767) with the bar on the start
