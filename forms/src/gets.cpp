@@ -33,21 +33,27 @@ struct Level {
   std::vector<std::unique_ptr<GetEntry>> gets;
 };
 
-std::array<Level, kMaxLevels + 1> levels;  // 1-6; 0 unused
-int current_level = 1;
-std::array<Routine, kLastHotKey - kFirstHotKey + 1> hot_keys{};
-uint8_t start_shape[2] = {6, 7};
+// The get tables, the hot keys and the cursor shape at start-up, put back
+// whole by InitGets.
+struct GetState {
+  std::array<Level, kMaxLevels + 1> levels;  // 1-6; 0 unused
+  int current_level = 1;
+  std::array<Routine, kLastHotKey - kFirstHotKey + 1> hot_keys{};
+  uint8_t start_shape[2] = {6, 7};
+};
+GetState tables;
 
-Level& Current() { return levels[static_cast<std::size_t>(current_level)]; }
+Level& Current() { return tables.levels[static_cast<std::size_t>(tables.current_level)]; }
 
 GetEntry* LastGet() {
-  if (current_level < 1 || current_level > kMaxLevels || Current().gets.empty()) return nullptr;
+  if (tables.current_level < 1 || tables.current_level > kMaxLevels || Current().gets.empty())
+    return nullptr;
   return Current().gets.back().get();
 }
 
 void FormsExitStep() {
-  for (int level = current_level; level >= 1; --level) internal::ClearLevel(level);
-  platform::SetCursorShape(start_shape[0], start_shape[1]);
+  for (int level = tables.current_level; level >= 1; --level) internal::ClearLevel(level);
+  platform::SetCursorShape(tables.start_shape[0], tables.start_shape[1]);
 }
 
 void WindowOrigin(int& left, int& top) {
@@ -239,7 +245,7 @@ uint8_t SelectedLook(const GetEntry& get) {
 
 void ClearLevel(int level) {
   if (level < 1 || level > kMaxLevels) return;
-  Level& l = levels[static_cast<std::size_t>(level)];
+  Level& l = tables.levels[static_cast<std::size_t>(level)];
   if (!Options.erase_after_reading)
     for (const auto& g : l.gets) PaintActive(*g, false);
   l.gets.clear();
@@ -255,16 +261,14 @@ void InitGets() {
     platform::Exit(217);
   }
   platform::ChainExitStep(FormsExitStep);
-  hot_keys.fill(nullptr);
-  for (Level& l : levels) l = Level{};
-  current_level = 1;
+  tables = GetState{};
   SGNextField = 0;
   Options = FormOptions{};
   ui::SetInsertMode(false);
   ui::SetSelectedAttr(0);
   errors::SetNationalStyle(errors::DetectedStyle());
   ui::InitScreen();
-  platform::GetCursorShape(start_shape[0], start_shape[1]);
+  platform::GetCursorShape(tables.start_shape[0], tables.start_shape[1]);
 }
 
 void EscapeOn() { Options.escape_exit = true; }
@@ -274,7 +278,7 @@ void RangeMessagesOff() { Options.range_messages = false; }
 
 void SayGet(int col, int row, const std::string& prompt, VarRef variable, uint8_t type,
             uint8_t width, uint8_t decimals) {
-  if (current_level > kMaxLevels) {
+  if (tables.current_level > kMaxLevels) {
     ui::SayAt(col, row, "SayGet nesting limit exceeded");
     return;
   }
@@ -383,20 +387,20 @@ void SetValid(Routine routine) {
 }
 
 void SetKey(uint8_t code, Routine routine) {
-  if (code >= kFirstHotKey && code <= kLastHotKey) hot_keys[code - kFirstHotKey] = routine;
+  if (code >= kFirstHotKey && code <= kLastHotKey) tables.hot_keys[code - kFirstHotKey] = routine;
 }
 
 Routine HotKey(uint8_t code) {
   if (code < kFirstHotKey || code > kLastHotKey) return nullptr;
-  return hot_keys[code - kFirstHotKey];
+  return tables.hot_keys[code - kFirstHotKey];
 }
 
 void ClearGets() {
-  if (current_level > kMaxLevels) return;
-  internal::ClearLevel(current_level);
+  if (tables.current_level > kMaxLevels) return;
+  internal::ClearLevel(tables.current_level);
 }
 
-int GetLevel() { return current_level; }
+int GetLevel() { return tables.current_level; }
 int GetCount() { return static_cast<int>(Current().gets.size()); }
 
 GetEntry* GetAt(int n) {
@@ -407,25 +411,25 @@ GetEntry* GetAt(int n) {
 // ---- Levels ----------------------------------------------------------------------
 
 void PushGetLevel() {
-  if (current_level >= kMaxLevels) {
+  if (tables.current_level >= kMaxLevels) {
     errors::RaiseError(220, "Attempting to nest GETS beyond " + std::to_string(kMaxLevels) +
                                 " levels [ReadGets]");
     return;
   }
   if (platform::LargestFreeBlock() < kLevelBlock) {
-    errors::RaiseError(217, "Preparing for level " + std::to_string(current_level + 1) +
+    errors::RaiseError(217, "Preparing for level " + std::to_string(tables.current_level + 1) +
                                 " of nested GETS [ReadGets]");
     return;
   }
-  ++current_level;
+  ++tables.current_level;
   Current() = Level{};
 }
 
 void PopGetLevel() {
   // Level 1 belongs to the start-up and stays open for the whole run.
-  if (current_level <= 1) return;
+  if (tables.current_level <= 1) return;
   Current() = Level{};
-  --current_level;
+  --tables.current_level;
 }
 
 // ---- Painting --------------------------------------------------------------------

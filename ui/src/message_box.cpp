@@ -46,13 +46,17 @@ constexpr char kSelected = '\3';
 constexpr char kBlink = '\4';
 constexpr char kReverse = '\5';
 
-MessageColors colors;
-std::string title;
-uint8_t top_setting = kCentreVertically;
-uint8_t frame_style = 1;
-uint8_t saved_shape[2] = {6, 7};
-// The window stack entries of the boxes left on the screen, oldest first.
-std::vector<unsigned> open_boxes;
+// The module's state, put back whole by InitMessageBox.
+struct MessageBoxState {
+  MessageColors colors;
+  std::string title;
+  uint8_t top_setting = kCentreVertically;
+  uint8_t frame_style = 1;
+  uint8_t saved_shape[2] = {6, 7};
+  // The window stack entries of the boxes left on the screen, oldest first.
+  std::vector<unsigned> open_boxes;
+};
+MessageBoxState box;
 
 struct Button {
   int start;        // in the bar, from 1
@@ -78,14 +82,14 @@ struct TimeOut {
 };
 
 void ReadCursorShape() {
-  platform::GetCursorShape(saved_shape[0], saved_shape[1]);
-  if (platform::VideoMode() == 7 && saved_shape[0] == 6 && saved_shape[1] == 7) {
-    saved_shape[0] = 12;
-    saved_shape[1] = 13;
+  platform::GetCursorShape(box.saved_shape[0], box.saved_shape[1]);
+  if (platform::VideoMode() == 7 && box.saved_shape[0] == 6 && box.saved_shape[1] == 7) {
+    box.saved_shape[0] = 12;
+    box.saved_shape[1] = 13;
   }
 }
 
-void RestoreCursorShape() { platform::SetCursorShape(saved_shape[0], saved_shape[1]); }
+void RestoreCursorShape() { platform::SetCursorShape(box.saved_shape[0], box.saved_shape[1]); }
 
 // The columns a line takes. The characters 0 to 5 are colour codes, which
 // take none, only in a line that holds the character 0; in any other line
@@ -240,12 +244,12 @@ void DrawButton(const ButtonBar& bar, int index, Look look) {
   bool selected = look == Look::kChosen;
   PushColors();
   if (selected)
-    SetColors(colors.selected_fg, colors.selected_bg, 0, 0);
+    SetColors(box.colors.selected_fg, box.colors.selected_bg, 0, 0);
   else
-    SetColors(colors.button_fg, colors.button_bg, 0, 0);
+    SetColors(box.colors.button_fg, box.colors.button_bg, 0, 0);
   SayAt(col, bar.row, b.text);
   if (MessageBoxes.color_display && look != Look::kPlain) {
-    SetColors(0, colors.text_bg, 0, 0);
+    SetColors(0, box.colors.text_bg, 0, 0);
     SayAt(col + width, bar.row, std::string(1, static_cast<char>(selected ? kShadowRight : ' ')));
     SayAt(col + 1, bar.row + 1, core::Replicate(width, selected ? kShadowBelow : ' '));
   }
@@ -375,46 +379,42 @@ uint8_t KeyWait(const std::string& options, const TimeOut& time_out, int prompt_
 }  // namespace
 
 void InitMessageBox() {
-  colors = MessageColors{};
-  title.clear();
-  top_setting = kCentreVertically;
-  frame_style = 1;
-  open_boxes.clear();
+  box = MessageBoxState{};
   MessageBoxes = MessageBoxSettings{};
   MessageBoxes.color_display = platform::VideoMode() != 7;
   ReadCursorShape();
 }
 
 void SetMessageTitle(uint8_t top_row, uint8_t style, const std::string& text) {
-  top_setting = (RowFirst && top_row != kCentreVertically) ? static_cast<uint8_t>(top_row + 1) : top_row;
-  frame_style = style;
-  title = text.substr(0, std::min(text.size(), kMaxTitle));
+  box.top_setting = (RowFirst && top_row != kCentreVertically) ? static_cast<uint8_t>(top_row + 1) : top_row;
+  box.frame_style = style;
+  box.title = text.substr(0, std::min(text.size(), kMaxTitle));
 }
 
 void SetMessageColors(int box_fg, int box_bg, int text_fg, int text_bg) {
-  colors.box_fg = box_fg;
-  colors.box_bg = box_bg;
-  colors.text_fg = text_fg;
-  colors.text_bg = text_bg;
+  box.colors.box_fg = box_fg;
+  box.colors.box_bg = box_bg;
+  box.colors.text_fg = text_fg;
+  box.colors.text_bg = text_bg;
 }
 
 void SetButtonColors(int button_fg, int button_bg, int selected_fg, int selected_bg) {
-  colors.button_fg = button_fg;
-  colors.button_bg = button_bg;
-  colors.selected_fg = selected_fg;
-  colors.selected_bg = selected_bg;
+  box.colors.button_fg = button_fg;
+  box.colors.button_bg = button_bg;
+  box.colors.selected_fg = selected_fg;
+  box.colors.selected_bg = selected_bg;
 }
 
-const MessageColors& CurrentMessageColors() { return colors; }
+const MessageColors& CurrentMessageColors() { return box.colors; }
 
-int OpenMessageBoxes() { return static_cast<int>(open_boxes.size()); }
+int OpenMessageBoxes() { return static_cast<int>(box.open_boxes.size()); }
 
 uint8_t MessageBox(const std::string& message_text, const std::string& options) {
   // The box left open is taken off by its own window stack entry: a window
   // the caller pushed since stays the caller's.
-  if (!MessageBoxes.stack_boxes && !open_boxes.empty()) {
-    PopWindowEntry(open_boxes.back());
-    open_boxes.pop_back();
+  if (!MessageBoxes.stack_boxes && !box.open_boxes.empty()) {
+    PopWindowEntry(box.open_boxes.back());
+    box.open_boxes.pop_back();
   }
 
   std::string message = core::Cut(message_text);
@@ -444,7 +444,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
 
   int left = (76 - width) / 2 + 3;
   int height = line_count + (has_buttons ? 3 : 0);
-  int top = top_setting == kCentreVertically ? (rows - height - 2) / 2 : top_setting;
+  int top = box.top_setting == kCentreVertically ? (rows - height - 2) / 2 : box.top_setting;
   top = std::max(top, 1);
   int bottom = top + height + 1;
   if (bottom > rows) {
@@ -453,7 +453,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
   }
 
   PushColors();
-  SetColors(colors.box_fg, colors.box_bg, 0, 0);
+  SetColors(box.colors.box_fg, box.colors.box_bg, 0, 0);
   int depth = WindowDepth();
   PushWindow(left - 2, top, std::min(left + width + 3, platform::kColumns), std::min(bottom + 1, rows));
   if (WindowDepth() == depth) {
@@ -464,7 +464,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
     return 0;
   }
   unsigned window_entry = TopWindowEntry();
-  DrawBox(left - 2, top, left + width + 1, bottom, frame_style, title);
+  DrawBox(left - 2, top, left + width + 1, bottom, box.frame_style, box.title);
   PushMouse();
   bool display_only = options.size() == 1 && (options[0] == kStayWithCursor || options[0] == kStayHidden);
   if (!has_buttons && !display_only) AddMouseRegion(left - 2, top, left + width + 1, bottom, kBoxRegion, kAnyRelease);
@@ -477,8 +477,9 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
   platform::GetConsoleWindow(win_left, win_top, win_right, win_bottom);
   platform::SetConsoleWindow(1, 1, platform::kColumns, rows);
 
-  for (int row = top + 1; row < bottom; ++row) PaintAttr(left - 1, row, width + 2, colors.text_fg, colors.text_bg);
-  SetColors(colors.text_fg, colors.text_bg, 0, 0);
+  for (int row = top + 1; row < bottom; ++row)
+    PaintAttr(left - 1, row, width + 2, box.colors.text_fg, box.colors.text_bg);
+  SetColors(box.colors.text_fg, box.colors.text_bg, 0, 0);
 
   for (int i = 0; i < line_count; ++i) {
     const std::string& line = lines[static_cast<std::size_t>(i)];
@@ -510,7 +511,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
     if (options[0] == kStayWithCursor) RestoreCursorShape();
     PopColors();
     SetRowFirst(row_first);
-    open_boxes.push_back(window_entry);
+    box.open_boxes.push_back(window_entry);
     PopMouse();
     return 0;
   }
@@ -523,8 +524,8 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
     if (options[0] == kPromptHighlighted) {
       // The box colours on a bright (or blinking) background: the attribute
       // byte itself, which PaintAttr would take modulo 8.
-      int bg = colors.box_bg % 16 < 8 ? colors.box_bg % 16 + 8 : colors.box_bg % 16;
-      PutAttr(kPromptWidth, bottom, prompt_col, static_cast<uint8_t>((colors.box_fg & 0x0F) | (bg << 4)));
+      int bg = box.colors.box_bg % 16 < 8 ? box.colors.box_bg % 16 + 8 : box.colors.box_bg % 16;
+      PutAttr(kPromptWidth, bottom, prompt_col, static_cast<uint8_t>((box.colors.box_fg & 0x0F) | (bg << 4)));
     }
   }
 

@@ -48,27 +48,29 @@ struct DriverReport {
   int y = 0;
 };
 
-int show_count = -1;
-RegionList regions;
-bool active = false;
-uint16_t previous_mask = 0;
-platform::MouseHandler previous_handler = nullptr;
-std::forward_list<StackEntry> mouse_stack;
-uint16_t button_memory = 0;  // buttons down at the last processed report
-
-// Written by the driver's handler only.
-DriverReport pending_report;
-bool report_waiting = false;
-
-EventRecord pending_event;  // code 0: none waiting
+// The module's state, put back whole by InitMouse.
+struct MouseState {
+  int show_count = -1;
+  RegionList regions;
+  bool active = false;  // our handler is installed in the driver
+  uint16_t previous_mask = 0;
+  platform::MouseHandler previous_handler = nullptr;
+  std::forward_list<StackEntry> stack;
+  uint16_t button_memory = 0;  // buttons down at the last processed report
+  // Written by the driver's handler only.
+  DriverReport pending_report;
+  bool report_waiting = false;
+  EventRecord pending_event;  // code 0: none waiting
+};
+MouseState mouse;
 
 bool MouseOn() { return errors::MouseUse && errors::MousePresent; }
 
 // The driver calls this with each report; a report not yet processed is
 // replaced by the next one.
 void DriverHandler(uint16_t mask, uint16_t buttons, int x, int y) {
-  pending_report = DriverReport{mask, buttons, x, y};
-  report_waiting = true;
+  mouse.pending_report = DriverReport{mask, buttons, x, y};
+  mouse.report_waiting = true;
 }
 
 uint8_t EventBits(uint16_t buttons, uint16_t previous) {
@@ -84,7 +86,7 @@ uint8_t EventBits(uint16_t buttons, uint16_t previous) {
 
 // The newest region holding the cell that takes every one of the bits.
 Region* RegionFor(int col, int row, uint8_t bits) {
-  for (Region& region : regions) {
+  for (Region& region : mouse.regions) {
     if (col < region.left || col > region.right || row < region.top || row > region.bottom) continue;
     if ((bits & ~region.events) == 0) return &region;
   }
@@ -94,15 +96,15 @@ Region* RegionFor(int col, int row, uint8_t bits) {
 void PostEvent(const Region& region, int col, int row, uint8_t bits) {
   int win_left, win_top, win_right, win_bottom;
   platform::GetConsoleWindow(win_left, win_top, win_right, win_bottom);
-  pending_event = EventRecord{};
-  pending_event.shift = platform::ShiftState();
-  pending_event.kind = kMouseEvent;
-  pending_event.first = static_cast<uint8_t>(col);
-  pending_event.second = static_cast<uint8_t>(row);
-  pending_event.window_col = static_cast<uint8_t>(col - (win_left - 1));
-  pending_event.window_row = static_cast<uint8_t>(row - (win_top - 1));
-  pending_event.bits = bits;
-  pending_event.code = region.code;
+  mouse.pending_event = EventRecord{};
+  mouse.pending_event.shift = platform::ShiftState();
+  mouse.pending_event.kind = kMouseEvent;
+  mouse.pending_event.first = static_cast<uint8_t>(col);
+  mouse.pending_event.second = static_cast<uint8_t>(row);
+  mouse.pending_event.window_col = static_cast<uint8_t>(col - (win_left - 1));
+  mouse.pending_event.window_row = static_cast<uint8_t>(row - (win_top - 1));
+  mouse.pending_event.bits = bits;
+  mouse.pending_event.code = region.code;
 }
 
 // A turn of the wheel is neither a press nor a release: the buttons
@@ -114,8 +116,8 @@ void ProcessWheel(const DriverReport& report, int col, int row) {
   const Region* region = RegionFor(col, row, kWheelMoved);
   if (region == nullptr) return;
   PostEvent(*region, col, row, kWheelMoved);
-  pending_event.wheel = static_cast<int8_t>(notches);
-  for (Region& r : regions) r.released = false;
+  mouse.pending_event.wheel = static_cast<int8_t>(notches);
+  for (Region& r : mouse.regions) r.released = false;
 }
 
 void ProcessReport(const DriverReport& report) {
@@ -125,8 +127,8 @@ void ProcessReport(const DriverReport& report) {
     ProcessWheel(report, col, row);
     return;
   }
-  uint8_t bits = EventBits(report.buttons, button_memory);
-  button_memory = report.buttons;
+  uint8_t bits = EventBits(report.buttons, mouse.button_memory);
+  mouse.button_memory = report.buttons;
   if (bits == 0 || !errors::MouseUse) return;
 
   Region* region = RegionFor(col, row, bits);
@@ -138,8 +140,8 @@ void ProcessReport(const DriverReport& report) {
     uint32_t now = platform::Ticks();
     // The first release in a region, and one on the far side of midnight,
     // is a single click.
-    pending_event.double_click = region->released && now >= region->last_release &&
-                                 now - region->last_release <= kDoubleClickInterval;
+    mouse.pending_event.double_click = region->released && now >= region->last_release &&
+                                       now - region->last_release <= kDoubleClickInterval;
     region->last_release = now;
     region->released = true;
   }
@@ -148,44 +150,36 @@ void ProcessReport(const DriverReport& report) {
 // The end-of-program step: the driver keeps no handler of ours.
 void ReleaseMouse() {
   DeactivateMouse();
-  regions.clear();
-  mouse_stack.clear();
+  mouse.regions.clear();
+  mouse.stack.clear();
 }
 
 }  // namespace
 
 void InitMouse() {
-  if (active) platform::MouseSetHandler(0, nullptr);
-  show_count = -1;
-  regions.clear();
-  active = false;
-  previous_mask = 0;
-  previous_handler = nullptr;
-  mouse_stack.clear();
-  button_memory = 0;
-  report_waiting = false;
-  pending_event = EventRecord{};
+  if (mouse.active) platform::MouseSetHandler(0, nullptr);
+  mouse = MouseState{};
   platform::ChainExitStep(ReleaseMouse);
 }
 
 void ShowMouse() {
   if (!MouseOn()) return;
   platform::MouseShowPointer();
-  show_count = std::min(show_count + 1, 0);
+  mouse.show_count = std::min(mouse.show_count + 1, 0);
 }
 
 void HideMouse() {
   if (!MouseOn()) return;
   platform::MouseHidePointer();
-  --show_count;
+  --mouse.show_count;
 }
 
-int MouseShowCount() { return show_count; }
+int MouseShowCount() { return mouse.show_count; }
 
-bool MousePointerShown() { return show_count == 0; }
+bool MousePointerShown() { return mouse.show_count == 0; }
 
 bool HidePointerForWrite() {
-  if (!errors::MousePresent || show_count != 0) return false;
+  if (!errors::MousePresent || mouse.show_count != 0) return false;
   platform::MouseHidePointer();
   return true;
 }
@@ -201,26 +195,26 @@ void AddMouseRegion(int left, int top, int right, int bottom, int16_t code, uint
     FromRowFirst(left, top, left, top);
     FromRowFirst(right, bottom, right, bottom);
   }
-  regions.push_front(Region{left, top, right, bottom, code, events, 0, false});
+  mouse.regions.push_front(Region{left, top, right, bottom, code, events, 0, false});
 }
 
 void ActivateMouse() {
-  if (!MouseOn() || active || regions.empty()) return;
-  pending_event = EventRecord{};
+  if (!MouseOn() || mouse.active || mouse.regions.empty()) return;
+  mouse.pending_event = EventRecord{};
   ShowMouse();
   platform::MouseSetHandler(kAllDriverEvents, DriverHandler);
-  active = true;
+  mouse.active = true;
 }
 
 void DeactivateMouse() {
-  if (!errors::MousePresent || !active) return;
+  if (!errors::MousePresent || !mouse.active) return;
   HideMouse();
-  platform::MouseSetHandler(previous_mask, previous_handler);
-  regions.clear();
-  active = false;
+  platform::MouseSetHandler(mouse.previous_mask, mouse.previous_handler);
+  mouse.regions.clear();
+  mouse.active = false;
 }
 
-bool MouseActive() { return active; }
+bool MouseActive() { return mouse.active; }
 
 void PushMouse() {
   if (!MouseOn()) return;
@@ -228,24 +222,25 @@ void PushMouse() {
     errors::RaiseError(217, "Insufficient memory[PushMouse]");
     return;
   }
-  mouse_stack.push_front(StackEntry{std::move(regions), active, previous_mask, previous_handler});
-  regions.clear();
+  mouse.stack.push_front(
+      StackEntry{std::move(mouse.regions), mouse.active, mouse.previous_mask, mouse.previous_handler});
+  mouse.regions.clear();
   DeactivateMouse();
 }
 
 void PopMouse() {
   if (!MouseOn()) return;
-  if (mouse_stack.empty()) {
+  if (mouse.stack.empty()) {
     errors::RaiseError(218, "Empty mouse stack [PopMouse]");
     return;
   }
   DeactivateMouse();
-  StackEntry& top = mouse_stack.front();
-  regions = std::move(top.regions);  // frees regions added but never activated
-  previous_mask = top.previous_mask;
-  previous_handler = top.previous_handler;
+  StackEntry& top = mouse.stack.front();
+  mouse.regions = std::move(top.regions);  // frees regions added but never activated
+  mouse.previous_mask = top.previous_mask;
+  mouse.previous_handler = top.previous_handler;
   bool was_active = top.active;
-  mouse_stack.pop_front();
+  mouse.stack.pop_front();
   if (was_active) ActivateMouse();
 }
 
@@ -283,19 +278,19 @@ bool RightButtonDown() { return ButtonDown(kRightButton); }
 
 
 bool EventWaiting() {
-  if (report_waiting && errors::MousePresent) {
-    DriverReport report = pending_report;
-    report_waiting = false;
+  if (mouse.report_waiting && errors::MousePresent) {
+    DriverReport report = mouse.pending_report;
+    mouse.report_waiting = false;
     ProcessReport(report);
   }
-  return pending_event.code != 0 || platform::KeyPressed();
+  return mouse.pending_event.code != 0 || platform::KeyPressed();
 }
 
 void WaitEvent(EventRecord& event) {
   while (!EventWaiting()) platform::Idle();
-  if (errors::MousePresent && pending_event.code != 0) {
-    event = pending_event;
-    pending_event = EventRecord{};
+  if (errors::MousePresent && mouse.pending_event.code != 0) {
+    event = mouse.pending_event;
+    mouse.pending_event = EventRecord{};
     return;
   }
   event = EventRecord{};
@@ -307,7 +302,7 @@ void WaitEvent(EventRecord& event) {
   } else {
     event.second = ch;
   }
-  pending_event = EventRecord{};
+  mouse.pending_event = EventRecord{};
 }
 
 }  // namespace ui

@@ -21,10 +21,14 @@ struct ColorNode {
   uint8_t standard, enhanced, selected, console;
 };
 
-uint8_t standard_attr = 7;
-uint8_t enhanced_attr = 112;
-uint8_t selected_attr = 0;
-std::vector<ColorNode> color_stack;  // newest last
+// The colour state, put back whole by InitScreen.
+struct ColorState {
+  uint8_t standard_attr = 7;
+  uint8_t enhanced_attr = 112;
+  uint8_t selected_attr = 0;
+  std::vector<ColorNode> stack;  // newest last
+};
+ColorState colors;
 
 constexpr uint8_t kNormalShape[2] = {6, 7};
 constexpr uint8_t kInsertShape[2] = {4, 7};
@@ -74,34 +78,31 @@ void FromRowFirst(int row0, int col0, int& col, int& row) {
 }
 
 void InitScreen() {
-  standard_attr = 7;
-  enhanced_attr = 112;
-  selected_attr = 0;
+  colors = ColorState{};
   platform::SetConsoleAttr(7);
-  color_stack.clear();
   RowFirst = false;
 }
 
 void SetColors(int std_fg, int std_bg, int enh_fg, int enh_bg) {
   ConsoleForeground(enh_fg);
   ConsoleBackground(enh_bg);
-  enhanced_attr = platform::ConsoleAttr();
+  colors.enhanced_attr = platform::ConsoleAttr();
   ConsoleForeground(std_fg);
   ConsoleBackground(std_bg);
-  standard_attr = platform::ConsoleAttr();
+  colors.standard_attr = platform::ConsoleAttr();
 }
 
 void GetColors(int& std_fg, int& std_bg, int& enh_fg, int& enh_bg) {
-  std_fg = standard_attr & 0x0F;
-  std_bg = standard_attr >> 4;
-  enh_fg = enhanced_attr & 0x0F;
-  enh_bg = enhanced_attr >> 4;
+  std_fg = colors.standard_attr & 0x0F;
+  std_bg = colors.standard_attr >> 4;
+  enh_fg = colors.enhanced_attr & 0x0F;
+  enh_bg = colors.enhanced_attr >> 4;
 }
 
-uint8_t StandardAttr() { return standard_attr; }
-uint8_t EnhancedAttr() { return enhanced_attr; }
-uint8_t SelectedAttr() { return selected_attr; }
-void SetSelectedAttr(uint8_t attr) { selected_attr = attr; }
+uint8_t StandardAttr() { return colors.standard_attr; }
+uint8_t EnhancedAttr() { return colors.enhanced_attr; }
+uint8_t SelectedAttr() { return colors.selected_attr; }
+void SetSelectedAttr(uint8_t attr) { colors.selected_attr = attr; }
 
 void SayAt(int a, int b, const std::string& text) {
   std::string s = core::Cut(text);
@@ -110,7 +111,7 @@ void SayAt(int a, int b, const std::string& text) {
   if (row == 0) row = 1;
   int left, top;
   WindowOrigin(left, top);
-  PutText(s, row + top - 1, col + left - 1, standard_attr);
+  PutText(s, row + top - 1, col + left - 1, colors.standard_attr);
   platform::ConsoleGotoXY(col + static_cast<int>(s.size()), row);
 }
 
@@ -120,7 +121,9 @@ void ClearToEol(int a, int b) {
   int left, top, right, bottom;
   platform::GetConsoleWindow(left, top, right, bottom);
   int count = std::min(right - left + 1 - col + 1, kColumns);
-  if (count > 0) PutText(std::string(static_cast<std::size_t>(count), ' '), row + top - 1, col + left - 1, standard_attr);
+  if (count > 0)
+    PutText(std::string(static_cast<std::size_t>(count), ' '), row + top - 1, col + left - 1,
+            colors.standard_attr);
   platform::ConsoleGotoXY(col, row);
 }
 
@@ -139,19 +142,20 @@ void PushColors() {
     errors::RaiseError(217, "[PushColors]");
     return;
   }
-  color_stack.push_back({standard_attr, enhanced_attr, selected_attr, platform::ConsoleAttr()});
+  colors.stack.push_back(
+      {colors.standard_attr, colors.enhanced_attr, colors.selected_attr, platform::ConsoleAttr()});
 }
 
 void PopColors() {
-  if (color_stack.empty()) {
+  if (colors.stack.empty()) {
     errors::RaiseError(228, "Empty Colors Stack [PopColors]");
     return;
   }
-  ColorNode node = color_stack.back();
-  color_stack.pop_back();
-  standard_attr = node.standard;
-  enhanced_attr = node.enhanced;
-  selected_attr = node.selected;
+  ColorNode node = colors.stack.back();
+  colors.stack.pop_back();
+  colors.standard_attr = node.standard;
+  colors.enhanced_attr = node.enhanced;
+  colors.selected_attr = node.selected;
   platform::SetConsoleAttr(node.console);
 }
 

@@ -16,16 +16,20 @@ BoxSettings Boxes;
 
 namespace {
 
-platform::Cell* text_buffer = nullptr;
-
 // A window stack entry and the number it was pushed with, so that an owner
 // can take off its own entry even when others were pushed after it.
 struct StackEntry {
   SavedRect rect;
   unsigned number;
 };
-std::forward_list<StackEntry> window_stack;  // newest first
-unsigned last_number = 0;
+
+// The module's state, put back whole by InitWindows.
+struct WindowState {
+  platform::Cell* text_buffer = nullptr;
+  std::forward_list<StackEntry> stack;  // newest first
+  unsigned last_number = 0;
+};
+WindowState windows;
 
 // Frame characters: top-left, bottom edge, top edge, top-right, side,
 // bottom-left, bottom-right.
@@ -43,7 +47,9 @@ constexpr FrameSet kFrames[6] = {
 
 constexpr std::size_t kMaxTitle = 80;
 
-platform::Cell* Cells() { return text_buffer != nullptr ? text_buffer : platform::TextBuffer(); }
+platform::Cell* Cells() {
+  return windows.text_buffer != nullptr ? windows.text_buffer : platform::TextBuffer();
+}
 
 // Copies one row of a rectangle between the screen and a saved buffer; runs
 // past column 80 continue on the next row, cells beyond the screen are
@@ -169,9 +175,8 @@ void PaintBox(int x1, int y1, int x2, int y2, uint8_t style, const std::string& 
 }  // namespace
 
 void InitWindows() {
-  text_buffer = platform::TextBuffer();
-  window_stack.clear();
-  last_number = 0;
+  windows = WindowState{};
+  windows.text_buffer = platform::TextBuffer();
   Boxes = BoxSettings{};
 }
 
@@ -236,34 +241,35 @@ void PushWindow(int left, int top, int right, int bottom) {
   // pop that belongs to this push does not take the caller's window; only a
   // rectangle whose cells found no memory (already reported) is not pushed.
   bool empty = entry.right < entry.left || entry.bottom < entry.top;
-  if (!entry.cells.empty() || empty) window_stack.push_front(StackEntry{std::move(entry), ++last_number});
+  if (!entry.cells.empty() || empty)
+    windows.stack.push_front(StackEntry{std::move(entry), ++windows.last_number});
 }
 
 void PopWindow() {
-  if (window_stack.empty()) {
+  if (windows.stack.empty()) {
     errors::RaiseError(218, "Empty Window Stack [PopWindow]");
     return;
   }
-  SavedRect& top = window_stack.front().rect;
+  SavedRect& top = windows.stack.front().rect;
   top.keep_cells = false;
   RestoreWindow(top);
-  window_stack.pop_front();
+  windows.stack.pop_front();
 }
 
-int WindowDepth() { return static_cast<int>(std::distance(window_stack.begin(), window_stack.end())); }
+int WindowDepth() { return static_cast<int>(std::distance(windows.stack.begin(), windows.stack.end())); }
 
-unsigned TopWindowEntry() { return window_stack.empty() ? 0 : window_stack.front().number; }
+unsigned TopWindowEntry() { return windows.stack.empty() ? 0 : windows.stack.front().number; }
 
 void PopWindowEntry(unsigned entry) {
-  if (entry == 0 || window_stack.empty()) return;
-  if (window_stack.front().number == entry) {
+  if (entry == 0 || windows.stack.empty()) return;
+  if (windows.stack.front().number == entry) {
     PopWindow();
     return;
   }
-  auto before = window_stack.begin();
-  while (std::next(before) != window_stack.end() && std::next(before)->number != entry) ++before;
+  auto before = windows.stack.begin();
+  while (std::next(before) != windows.stack.end() && std::next(before)->number != entry) ++before;
   auto gone = std::next(before);
-  if (gone == window_stack.end()) return;
+  if (gone == windows.stack.end()) return;
   // Entries pushed after this one saved the screen with whatever was drawn
   // over its rectangle. What the oldest of them saved there is taken as
   // that drawing; wherever a newer entry or the screen still shows it, the
@@ -282,7 +288,7 @@ void PopWindowEntry(unsigned entry) {
       char* on_screen = reinterpret_cast<char*>(screen + index);
       const char* seen = SavedCell(oldest_after, col, row);
       const char drawn[2] = {seen != nullptr ? seen[0] : on_screen[0], seen != nullptr ? seen[1] : on_screen[1]};
-      for (auto newer = window_stack.begin(); newer != gone; ++newer) {
+      for (auto newer = windows.stack.begin(); newer != gone; ++newer) {
         char* saved = SavedCell(newer->rect, col, row);
         if (saved != nullptr && same(saved, drawn)) std::memcpy(saved, under, 2);
       }
@@ -290,7 +296,7 @@ void PopWindowEntry(unsigned entry) {
     }
   }
   ShowPointerAfterWrite(hidden);
-  window_stack.erase_after(before);
+  windows.stack.erase_after(before);
 }
 
 void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std::string& title) {
