@@ -104,7 +104,7 @@ TEST_F(DbfTest, VersionTableIsTheSixtySixBytesOfEveryWriter) {
   EXPECT_EQ(ReadBytes("CTL/_VER.DBF"), want);
   EXPECT_EQ(defs[0].name, "NUM");
   EXPECT_EQ(defs[0].type, 'N');
-  EXPECT_EQ(dbf.state, table::kDbfClosed);
+  EXPECT_EQ(dbf.state, table::DbfState::kClosed);
 }
 
 TEST_F(DbfTest, SettingsTableHasItsHeaderAndNothingElse) {
@@ -127,7 +127,7 @@ TEST_F(DbfTest, SettingsTableHasItsHeaderAndNothingElse) {
   dbf.file_name = "_gset.dbf";
   table::OpenDbf(dbf);
   ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
-  EXPECT_EQ(dbf.field_count, 6);
+  EXPECT_EQ(dbf.FieldCount(), 6);
   EXPECT_EQ(dbf.fields[5].name, "REQPATH");
   EXPECT_EQ(dbf.fields[5].offset, 112);
   EXPECT_EQ(dbf.record_count, 0);
@@ -201,7 +201,7 @@ TEST_F(DbfTest, InvalidDefinitionsWriteNothing) {
   dbf.file_name = "MOST.DBF";
   table::OpenDbf(dbf);
   EXPECT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
-  EXPECT_EQ(dbf.field_count, 128);
+  EXPECT_EQ(dbf.FieldCount(), 128);
   table::CloseDbf(dbf);
 }
 
@@ -279,7 +279,7 @@ TEST_F(DbfTest, DamagedHeadersAreRefused) {
     table::OpenDbf(dbf);
     EXPECT_EQ(errors::ErrorCode, c.code);
     EXPECT_EQ(errors::ErrorMessage, c.message);
-    EXPECT_EQ(dbf.state, table::kDbfClosed);
+    EXPECT_EQ(dbf.state, table::DbfState::kClosed);
     EXPECT_EQ(dbf.file, platform::kNoFile);
   }
   errors::ErrorCode = 0;
@@ -358,7 +358,7 @@ TEST_F(DbfTest, ClosingWritesOnlyWhatIsDue) {
   table::GetDbfRecord(dbf, 2);
   dbf.record[1] = 'X';
   table::PutDbfRecord(dbf, 2);
-  EXPECT_EQ(dbf.state, table::kDbfRewritten);
+  EXPECT_EQ(dbf.state, table::DbfState::kRewritten);
   table::CloseDbf(dbf);
   ASSERT_EQ(errors::ErrorCode, 0);
   Bytes want = original;
@@ -407,7 +407,7 @@ TEST_F(DbfTest, AppendStopsAtTheMostRecords) {
   EXPECT_EQ(errors::ErrorCode, 101);
   EXPECT_EQ(errors::ErrorMessage, "File:  T.DBF [Replace/Append/PutDbfRecord]");
   EXPECT_EQ(dbf.record_count, 0x7FFFFFFE);
-  EXPECT_EQ(dbf.state, table::kDbfClean);
+  EXPECT_EQ(dbf.state, table::DbfState::kClean);
   table::CloseDbf(dbf);
   EXPECT_EQ(ReadBytes("T.DBF"), b);
 }
@@ -426,7 +426,7 @@ TEST_F(DbfTest, RecordNumbersBelowOneAreNotWritten) {
     EXPECT_EQ(errors::ErrorMessage,
               "Invalid record number = " + std::to_string(n) + " (T.DBF)  [PutDbfRecord]");
   }
-  EXPECT_EQ(dbf.state, table::kDbfClean);
+  EXPECT_EQ(dbf.state, table::DbfState::kClean);
   table::CloseDbf(dbf);
   EXPECT_EQ(ReadBytes("T.DBF"), original);
 }
@@ -443,7 +443,7 @@ TEST_F(DbfTest, CommitWritesTheHeaderAndStaysOpen) {
   EXPECT_EQ(ReadBytes("T.DBF")[4], 1);  // the count reaches the disk later
   table::CommitDbf(dbf);
   ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
-  EXPECT_EQ(dbf.state, table::kDbfClean);
+  EXPECT_EQ(dbf.state, table::DbfState::kClean);
   Bytes b = ReadBytes("T.DBF");
   EXPECT_EQ(b[4], 2);
   EXPECT_EQ(b.back(), 0x1A);
@@ -493,7 +493,7 @@ TEST_F(DbfTest, DbaseTwoTablesAreReadAndUpdated) {
   EXPECT_TRUE(dbf.dbase2);
   EXPECT_EQ(dbf.record_count, 2);
   EXPECT_EQ(dbf.header_length, 521);
-  ASSERT_EQ(dbf.field_count, 2);
+  ASSERT_EQ(dbf.FieldCount(), 2);
   EXPECT_EQ(dbf.fields[1].name, "AMOUNT");
   EXPECT_EQ(dbf.fields[1].width, 6);
   EXPECT_EQ(dbf.fields[1].decimals, 2);

@@ -119,7 +119,7 @@ TEST_F(WindowTest, FillWindowWith255SavesTheTextWindow) {
     EXPECT_EQ(rect.top, 3);
     EXPECT_EQ(rect.right, 40);
     EXPECT_EQ(rect.bottom, 12);
-    EXPECT_EQ(rect.cells_size, 36u * 2 * 10);
+    EXPECT_EQ(rect.CellsSize(), 36u * 2 * 10);
     ASSERT_EQ(rect.cells.size(), 36u * 2 * 10);
     platform::Cell first = headless::CellAt(5, 3), last = headless::CellAt(40, 12);
     EXPECT_EQ(static_cast<uint8_t>(rect.cells[0]), first.ch);
@@ -145,7 +145,7 @@ TEST_F(WindowTest, RestoreWindowPutsBackOnlyTheRectangle) {
     ASSERT_TRUE(now[i].ch == want.ch && now[i].attr == want.attr) << col << "," << row;
   }
   EXPECT_TRUE(rect.cells.empty());
-  EXPECT_EQ(rect.cells_size, 0u);
+  EXPECT_EQ(rect.CellsSize(), 0u);
 }
 
 TEST_F(WindowTest, KeepCellsAllowsRestoringTwice) {
@@ -159,7 +159,7 @@ TEST_F(WindowTest, KeepCellsAllowsRestoringTwice) {
     ui::RestoreWindow(rect);
     EXPECT_TRUE(SameCells(Screen(), before));
   }
-  EXPECT_EQ(rect.cells_size, 4000u);
+  EXPECT_EQ(rect.CellsSize(), 4000u);
 }
 
 TEST_F(WindowTest, RestoreWithoutCellsChangesNothing) {
@@ -198,7 +198,7 @@ TEST_F(WindowTest, RectangleBeyondTheScreenIsClipped) {
   std::vector<platform::Cell> before = Screen();
   ui::SavedRect rect;
   ui::FillWindow(70, 20, 80, 30, rect);
-  EXPECT_EQ(rect.cells_size, 11u * 2 * 11);
+  EXPECT_EQ(rect.CellsSize(), 11u * 2 * 11);
   FillPattern(1);
   ui::RestoreWindow(rect);
   for (int row = 20; row <= 25; ++row) {
@@ -255,7 +255,7 @@ TEST_F(WindowTest, FillWindowWithoutMemoryLeavesNoCells) {
   ui::FillWindow(1, 1, 3, 2, rect);  // 12 bytes
   EXPECT_EQ(errors::ErrorCode, 217);
   EXPECT_TRUE(rect.cells.empty());
-  EXPECT_EQ(rect.cells_size, 0u);
+  EXPECT_EQ(rect.CellsSize(), 0u);
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ void USE(const std::string& statement, void* buffer, uint16_t size) {
   DbfFile table;
   table.file_name = path;
   OpenDbf(table);
-  if (table.state == kDbfClosed) return;
+  if (table.state == DbfState::kClosed) return;
 
   // From here on a failure closes the table again, so the area is left empty.
   if (!HeapHas(sizeof(WorkArea))) {

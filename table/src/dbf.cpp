@@ -55,7 +55,7 @@ int64_t RecordOffset(const DbfFile& dbf, int64_t n) {
 
 // Forgets everything an open descriptor owns.
 void Release(DbfFile& dbf) {
-  dbf.state = kDbfClosed;
+  dbf.state = DbfState::kClosed;
   dbf.record.clear();
   dbf.record.shrink_to_fit();
   dbf.fields.clear();
@@ -94,9 +94,9 @@ int WriteHeader(DbfFile& dbf) {
 // What is due when the table is closed or committed: the header, and after
 // an append or a creation the end-of-file byte right after the last record.
 int WriteDue(DbfFile& dbf) {
-  if (dbf.state != kDbfRewritten && dbf.state != kDbfAppended) return 0;
+  if (dbf.state != DbfState::kRewritten && dbf.state != DbfState::kAppended) return 0;
   int code = WriteHeader(dbf);
-  if (code == 0 && dbf.state == kDbfAppended) {
+  if (code == 0 && dbf.state == DbfState::kAppended) {
     const uint8_t eof_byte = 0x1A;
     std::size_t done;
     code = platform::WriteFileAt(dbf.file, RecordOffset(dbf, int64_t{dbf.record_count} + 1),
@@ -111,7 +111,7 @@ int WriteDue(DbfFile& dbf) {
 void OpenDbf(DbfFile& dbf) {
   if (!HasExtension(dbf.file_name)) dbf.file_name += ".DBF";
   const std::string& name = dbf.file_name;
-  dbf.state = kDbfClosed;
+  dbf.state = DbfState::kClosed;
   dbf.file = platform::kNoFile;
 
   platform::FileHandle file;
@@ -178,8 +178,7 @@ void OpenDbf(DbfFile& dbf) {
     RefuseOpen(dbf, 217, "Not enough memory to open " + name);
     return;
   }
-  dbf.state = kDbfClean;
-  dbf.field_count = 0;
+  dbf.state = DbfState::kClean;
   std::memcpy(dbf.header, block.data(), sizeof dbf.header);
 
   // The descriptor list must end with 0x0D inside the header, after at most
@@ -234,7 +233,6 @@ void OpenDbf(DbfFile& dbf) {
     RefuseOpen(dbf, 217, "Not enough memory to open " + name);
     return;
   }
-  dbf.field_count = static_cast<uint8_t>(fields.size());
   dbf.fields = std::move(fields);
   dbf.record.assign(dbf.record_length, ' ');
 
@@ -288,14 +286,14 @@ void PutDbfRecord(DbfFile& dbf, int32_t n, const uint8_t* before) {
     return;
   }
   const int32_t count = dbf.record_count, current = dbf.current;
-  const uint8_t state = dbf.state;
+  const DbfState state = dbf.state;
   if (appending) {
     n = dbf.record_count + 1;
     dbf.record_count = n;
     dbf.current = n;
-    dbf.state = kDbfAppended;
-  } else if (dbf.state != kDbfAppended) {
-    dbf.state = kDbfRewritten;
+    dbf.state = DbfState::kAppended;
+  } else if (dbf.state != DbfState::kAppended) {
+    dbf.state = DbfState::kRewritten;
   }
   std::size_t done = 0;
   int code = platform::WriteFileAt(dbf.file, RecordOffset(dbf, n), dbf.record.data(),
@@ -314,7 +312,7 @@ void PutDbfRecord(DbfFile& dbf, int32_t n, const uint8_t* before) {
   if (appending) {
     dbf.record_count = count;
     dbf.current = current;
-    dbf.state = done > 0 ? kDbfAppended : state;
+    dbf.state = done > 0 ? DbfState::kAppended : state;
   }
   fail(code);
 }
@@ -323,7 +321,7 @@ void AppendDbfRecord(DbfFile& dbf) { PutDbfRecord(dbf, dbf.record_count + 1); }
 
 void CloseDbf(DbfFile& dbf) {
   errors::ClearError();
-  if (dbf.state == kDbfClosed) return;
+  if (dbf.state == DbfState::kClosed) return;
   const std::string name = dbf.file_name;
   int code = WriteDue(dbf);
   int closed = platform::CloseFile(dbf.file);
@@ -337,7 +335,7 @@ void CloseDbf(DbfFile& dbf) {
 void CommitDbf(DbfFile& dbf) {
   errors::ClearError();
   int code = WriteDue(dbf);
-  dbf.state = kDbfClean;
+  dbf.state = DbfState::kClean;
   if (code != 0) {
     errors::RaiseError(static_cast<uint16_t>(code),
                        "File:  " + dbf.file_name + " [CloseDbf(" + dbf.file_name + ")]");
@@ -353,7 +351,6 @@ void FlushFile(platform::FileHandle file) {
 
 void CreateDbf(DbfFile& dbf, const std::string& file_name, uint8_t field_count, FieldDef* defs) {
   dbf = DbfFile();
-  dbf.field_count = field_count;
   errors::ClearError();
 
   // More definitions than a header block holds are refused like an invalid
@@ -415,7 +412,7 @@ void CreateDbf(DbfFile& dbf, const std::string& file_name, uint8_t field_count, 
   dbf.file = file;
   dbf.header_length = static_cast<uint16_t>(header_length);
   dbf.record_length = static_cast<uint16_t>(record_length);
-  dbf.state = kDbfAppended;
+  dbf.state = DbfState::kAppended;
   dbf.record_count = 0;
   std::memcpy(dbf.header, block.data(), sizeof dbf.header);
   const bool trap = errors::SetTrapping(false);

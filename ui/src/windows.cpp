@@ -189,7 +189,6 @@ void FillWindow(int left, int top, int right, int bottom, SavedRect& rect) {
   rect.right = static_cast<uint8_t>(right);
   rect.bottom = static_cast<uint8_t>(bottom);
   rect.cells = std::string();
-  rect.cells_size = 0;
   if (rect.right < rect.left || rect.bottom < rect.top) return;
 
   int width = rect.right - rect.left + 1;
@@ -200,7 +199,6 @@ void FillWindow(int left, int top, int right, int bottom, SavedRect& rect) {
     return;
   }
   rect.cells.assign(size, '\0');
-  rect.cells_size = static_cast<uint32_t>(size);
   rect.keep_cells = false;
 
   bool hidden = HidePointerForWrite();
@@ -226,7 +224,6 @@ void RestoreWindow(SavedRect& rect) {
   }
   if (!rect.keep_cells) {
     rect.cells = std::string();
-    rect.cells_size = 0;
   }
 }
 

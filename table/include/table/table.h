@@ -43,11 +43,13 @@ struct FieldDef {
   uint16_t offset = 0;  // first byte in the record; the first field is at 1
 };
 
-// Descriptor state.
-constexpr uint8_t kDbfClosed = 0;
-constexpr uint8_t kDbfClean = 1;
-constexpr uint8_t kDbfRewritten = 2;  // the header's date is due
-constexpr uint8_t kDbfAppended = 3;   // the header and the end-of-file byte are due
+// What a descriptor owes its file.
+enum class DbfState : uint8_t {
+  kClosed,
+  kClean,
+  kRewritten,  // the header's date is due
+  kAppended,   // the header and the end-of-file byte are due
+};
 
 // The table descriptor, owned by the caller.
 struct DbfFile {
@@ -57,9 +59,8 @@ struct DbfFile {
   bool dbase2 = false;          // the dBASE II layout
   uint16_t header_length = 0;
   uint16_t record_length = 0;
-  uint8_t field_count = 0;
-  std::vector<FieldDef> fields;
-  uint8_t state = kDbfClosed;
+  std::vector<FieldDef> fields;  // of an open table; empty when closed
+  DbfState state = DbfState::kClosed;
   std::vector<uint8_t> record;  // the raw record: record_length bytes
   int32_t record_count = 0;
   int32_t current = 0;          // 0 while the table is empty
@@ -69,6 +70,8 @@ struct DbfFile {
   // written: every write is refused with code 5, as the open would have been.
   bool read_only = false;
   platform::FileHandle file = platform::kNoFile;
+
+  uint8_t FieldCount() const { return static_cast<uint8_t>(fields.size()); }
 };
 
 // Opens the table named by file_name (".DBF" added when it has no

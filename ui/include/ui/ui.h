@@ -153,8 +153,10 @@ struct SavedRect {
   uint8_t right = 0;
   uint8_t bottom = 0;
   std::string cells;        // character and attribute byte of each cell; empty when none
-  uint32_t cells_size = 0;  // bytes saved, two a cell; 0 when none
   bool keep_cells = false;  // RestoreWindow keeps the cells when on
+
+  // Bytes saved, two a cell; 0 when none.
+  uint32_t CellsSize() const { return static_cast<uint32_t>(cells.size()); }
 };
 
 // Display detection for the window stack, an empty stack and the initial
