@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "platform/keys.h"
 #include "scratch_dir.h"
 #include "table/table.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "scratch_dir.h"
 #include "table/table.h"
 #include "table_support.h"

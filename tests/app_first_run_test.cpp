@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "fatal_screen_support.h"
 #include "forms/forms.h"
 #include "platform/keys.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "forms/forms.h"
 #include "platform/keys.h"
 #include "product_support.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "../app/src/rules.h"
-#include "../app/src/script.h"
-#include "app/app.h"
+#include "app_internal.h"
 #include "forms/forms.h"
 #include "product_support.h"
+#include "rules.h"
 #include "scratch_dir.h"
+#include "script.h"
 #include "table_support.h"
 
 namespace {

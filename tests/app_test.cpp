@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "scratch_dir.h"
 #include "table/table.h"
 #include "toolkit_fixture.h"

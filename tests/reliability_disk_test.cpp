@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "errors/errors.h"
 #include "forms/forms.h"
 #include "hostile_tables.h"

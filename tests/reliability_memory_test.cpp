@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "errors/errors.h"
 #include "forms/forms.h"
 #include "platform/keys.h"

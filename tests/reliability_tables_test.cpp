@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "errors/errors.h"
 #include "fatal_screen_support.h"
 #include "forms/forms.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "core/core.h"
 #include "errors/errors.h"
 #include "forms/forms.h"

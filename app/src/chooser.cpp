@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "core/core.h"
 #include "errors/errors.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 // window, the path check, the save prompt, and the write after YES.
 #include <string>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "core/core.h"
 #include "errors/errors.h"
 #include "forms/forms.h"

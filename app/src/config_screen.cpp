@@ -2,7 +2,7 @@
 // two settings shown but not edited, and the F2 hint on the title row.
 #include <string>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "errors/errors.h"
 #include "platform/platform.h"
 #include "rules.h"

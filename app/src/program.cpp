@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/app.h"
+#include "app_internal.h"
 #include "core/core.h"
 #include "errors/errors.h"
 #include "forms/forms.h"

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
+#include "app_internal.h"
 #include "core/core.h"
 #include "errors/errors.h"
 #include "platform/platform.h"
