@@ -215,38 +215,36 @@ bool SgrParameters(const std::string& s, std::string& params) {
   return true;
 }
 
-// A parameterized capability's expansions, made the first time each is asked for.
+// A parameterized capability's expansions, made the first time each is
+// asked for and kept packed: one string holds them all, and each index its
+// place and length there (0: not made yet).
 struct Expansions {
   const char* name = nullptr;
   bool present = false;
-  std::vector<std::string> values;
-  std::vector<bool> made;
+  std::string bytes;
+  std::vector<uint32_t> where;
 };
 
 void Prepare(Expansions& e, const char* name, std::size_t count) {
   e.name = name;
   e.present = HasTerminfo(name);
-  e.values.assign(count, std::string());
-  e.made.assign(count, false);
+  e.bytes.clear();
+  e.where.assign(count, 0);
 }
 
 std::string Expand(Expansions& e, std::size_t index, int p1, int p2 = INT_MIN) {
-  auto make = [&e, p1, p2](std::string& out) {
-    if (p2 == INT_MIN)
-      AppendTerminfo(out, e.name, p1);
-    else
-      AppendTerminfo(out, e.name, p1, p2);
-  };
-  if (index >= e.values.size()) {  // outside the prepared range: made each time
-    std::string once;
-    make(once);
-    return once;
+  std::string out;
+  if (index < e.where.size() && e.where[index] != 0)
+    return e.bytes.substr(e.where[index] >> 8, e.where[index] & 0xFF);
+  if (p2 == INT_MIN)
+    AppendTerminfo(out, e.name, p1);
+  else
+    AppendTerminfo(out, e.name, p1, p2);
+  if (index < e.where.size() && !out.empty() && out.size() < 256 && e.bytes.size() < (1u << 23)) {
+    e.where[index] = static_cast<uint32_t>(e.bytes.size() << 8 | out.size());
+    e.bytes += out;
   }
-  if (!e.made[index]) {
-    make(e.values[index]);
-    e.made[index] = true;
-  }
-  return e.values[index];
+  return out;
 }
 
 struct Capabilities {
