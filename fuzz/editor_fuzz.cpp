@@ -20,6 +20,7 @@
 #include <string>
 
 #include "errors/errors.h"
+#include "field_editor.h"
 #include "forms/forms.h"
 #include "platform/headless.h"
 #include "platform/keys.h"

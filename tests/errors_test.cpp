@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "errors_internal.h"
 #include "toolkit_fixture.h"
 
 namespace {

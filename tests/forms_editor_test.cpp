@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "field_editor.h"
 #include "platform/keys.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "field_editor.h"
 #include "platform/keys.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"

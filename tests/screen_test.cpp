@@ -2,6 +2,7 @@
 
 #include "toolkit_fixture.h"
 #include "ui/ui.h"
+#include "ui_internal.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "scratch_dir.h"
 #include "platform/headless.h"
 #include "table/table.h"
+#include "table_internal.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"
+#include "ui_internal.h"
 
 namespace headless = platform::headless;
 

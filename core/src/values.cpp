@@ -139,6 +139,10 @@ std::string BlankDateText(uint8_t date_style) {
   return "  " + sep + "  " + sep + "  ";
 }
 
+namespace {
+
+// Empty text, 8 or 10 blanks, or a blank date of any style with a two- or
+// four-digit year.
 bool IsBlankDateText(const std::string& text) {
   static const char* const kBlank[] = {"",           "        ",   "          ", "  /  /  ",
                                        "  /  /    ", "  -  -  ",   "  -  -    ", "  .  .  ",
@@ -147,6 +151,8 @@ bool IsBlankDateText(const std::string& text) {
     if (text == blank) return true;
   return false;
 }
+
+}  // namespace
 
 std::string StoredDate(const std::string& text, uint8_t date_style, int century) {
   if (IsBlankDateText(text) || text.size() < 8) return std::string(8, ' ');

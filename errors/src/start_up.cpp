@@ -4,6 +4,7 @@
 
 #include "core/core.h"
 #include "errors/errors.h"
+#include "errors_internal.h"
 #include "platform/platform.h"
 
 namespace errors {

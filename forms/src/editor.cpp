@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "field_editor.h"
 #include "forms/forms.h"
 #include "platform/platform.h"
 #include "ui/ui.h"

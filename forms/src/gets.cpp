@@ -7,6 +7,7 @@
 
 #include "core/core.h"
 #include "errors/errors.h"
+#include "field_editor.h"
 #include "forms/forms.h"
 #include "forms_internal.h"
 #include "platform/platform.h"

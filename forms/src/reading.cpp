@@ -8,6 +8,7 @@
 
 #include "core/core.h"
 #include "errors/errors.h"
+#include "field_editor.h"
 #include "forms/forms.h"
 #include "forms_internal.h"
 #include "platform/keys.h"
@@ -54,6 +55,17 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {keys::kCtrlLeft, keys::Ctrl('Z'), keys::Ctrl('Z')},
     {keys::kCtrlRight, keys::Ctrl('B'), keys::Ctrl('B')},
 };
+
+// A key as the reading sees it: the control code that the editor and the
+// reading act on, the code LastKey stores, and whether it came as an
+// extended key (only extended keys run hot keys).
+struct TranslatedKey {
+  uint8_t code = 0;
+  uint8_t last_key = 0;
+  bool extended = false;
+};
+// scan: the scan code of an extended key, or 0 for an ordinary key.
+TranslatedKey TranslateKey(uint8_t scan, uint8_t ascii);
 
 // What a key means to the reading, before the field editor sees it.
 enum class Role { kEdit, kForward, kBackward, kFirst, kLast, kFinish, kQuit, kEscape, kHotKey, kIgnore };
@@ -473,8 +485,6 @@ int EditField(Reading& reading, int number) {
   return next;
 }
 
-}  // namespace
-
 TranslatedKey TranslateKey(uint8_t scan, uint8_t ascii) {
   if (ascii != 0) {
     if (ascii == keys::kTab) return {keys::Ctrl('X'), keys::kTab, false};
@@ -485,6 +495,8 @@ TranslatedKey TranslateKey(uint8_t scan, uint8_t ascii) {
   if (scan >= internal::kFirstHotKey && scan <= internal::kLastHotKey) return {scan, scan, true};
   return {0, 0, true};
 }
+
+}  // namespace
 
 void ReadGets() {
   LastKey = 0;

@@ -26,6 +26,12 @@ struct WorkArea {
 
 // The current area's table, or nullptr.
 WorkArea* CurrentWorkArea();
+// Raises 215 naming the operation and the area when the current area holds
+// no table; builds no text when one is open.
+bool RequireTable(const char* label);
+
+// The record-buffer size for the table's fields.
+uint16_t ExpectedBufferSize(const DbfFile& dbf);
 
 // A request of this many bytes would find a large enough free block.
 inline bool HeapHas(std::size_t bytes) { return platform::LargestFreeBlock() >= bytes; }

@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
+#include "ui_internal.h"
 
 namespace ui {
 

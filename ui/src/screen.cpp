@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "errors/errors.h"
 #include "ui/ui.h"
+#include "ui_internal.h"
 
 namespace ui {
 

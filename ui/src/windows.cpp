@@ -9,6 +9,7 @@
 #include "errors/errors.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
+#include "ui_internal.h"
 
 namespace ui {
 

@@ -92,9 +92,6 @@ struct DateLayout {
 DateLayout DateLayoutOf(uint8_t date_style);
 // "  /  /  " and its kin.
 std::string BlankDateText(uint8_t date_style);
-// Empty text, 8 or 10 blanks, or a blank date of any style with a two- or
-// four-digit year.
-bool IsBlankDateText(const std::string& text);
 // The text back to YYYYMMDD: day and month by position, the year from
 // character 7 on; a two-digit year gets the two digits of century in
 // front. Blank text, and text too short for the style, give 8 blanks.

@@ -59,8 +59,6 @@ void SetMouseUse(bool on);
 // end-of-program step, detects the mouse, derives the national style from
 // the country setting and installs that style's conventions.
 void InitCore();
-// The national style for a country code and an optional COUNTRY value.
-uint8_t StyleForCountry(int country_code, const std::string* country_env);
 
 struct NationalConventions {
   uint8_t style = 0;

@@ -124,14 +124,8 @@ void USE(const std::string& statement, void* buffer, uint16_t size);
 // The full path of the current area's table; empty when none is open.
 std::string DbfName();
 void CloseAllAreas();
-// Raises 215 naming the operation and the area when the current area holds
-// no table; builds no text when one is open.
-bool RequireTable(const char* label);
 
 // ---- Record access and update ---------------------------------------------------
-
-// The record-buffer size for the table's fields.
-uint16_t ExpectedBufferSize(const DbfFile& dbf);
 
 void GoTop();
 void GoBottom();

@@ -38,8 +38,6 @@ void SetSelectedAttr(uint8_t attr);
 void SayAt(int col, int row, const std::string& text);
 void ClearToEol(int col, int row);
 void PaintAttr(int col, int row, int count, int fg, int bg);
-// The attribute PaintAttr makes of a colour pair.
-uint8_t PaintedAttr(int fg, int bg);
 
 void PushColors();
 void PopColors();
@@ -57,7 +55,6 @@ void WriteCells(const platform::Cell* src, int cell_index, int count);
 
 uint8_t UpperChar(uint8_t ch);
 std::string UpperString(const std::string& s);
-std::string LowerString(const std::string& s);
 
 // ==== Mouse regions and input events ==========================================
 // The mouse-use switch and the mouse-present flag are errors::MouseUse and
@@ -115,12 +112,6 @@ void HideMouse();
 // -1 after start-up; 0 while the pointer is shown.
 int MouseShowCount();
 bool MousePointerShown();
-
-// Screen writers bracket each write with these: the pointer is hidden only
-// when a mouse is present and the pointer is shown, and the show count is
-// left alone. HidePointerForWrite tells whether it hid the pointer.
-bool HidePointerForWrite();
-void ShowPointerAfterWrite(bool hidden);
 
 // Adds a click region in front of the list (absolute screen cells, inclusive;
 // row-first positions in row-first mode). code must not be 0; events are
