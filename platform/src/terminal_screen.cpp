@@ -433,9 +433,9 @@ struct Paint {
 // reset; whichever is shorter.
 std::string LookBytes(const Look& from, bool known, const Look& to, bool& resets) {
   const Capabilities& c = caps;
-  auto emit = [&c](std::vector<const std::string*> strings, std::vector<const std::string*> params) {
+  auto emit = [](std::vector<const std::string*> strings, std::vector<const std::string*> params) {
     std::string out;
-    if (c.merged) {
+    if (caps.merged) {
       if (params.empty()) return out;
       out = "\x1b[";
       for (std::size_t i = 0; i < params.size(); ++i) {
@@ -443,23 +443,23 @@ std::string LookBytes(const Look& from, bool known, const Look& to, bool& resets
         out += *params[i];
       }
       out += 'm';
-      if (params.size() == 1 && *params[0] == "0") out = c.reset_sgr;
+      if (params.size() == 1 && *params[0] == "0") out = caps.reset_sgr;
     } else {
       for (const std::string* s : strings) out += *s;
     }
     return out;
   };
   static const std::string kZero = "0";
-  auto add_flags = [&c](uint8_t flags, std::vector<const std::string*>& strings,
+  auto add_flags = [](uint8_t flags, std::vector<const std::string*>& strings,
                         std::vector<const std::string*>& params) {
-    if ((flags & kBold) && !c.bold.empty()) strings.push_back(&c.bold), params.push_back(&c.bold_p);
-    if ((flags & kBlink) && !c.blink.empty()) strings.push_back(&c.blink), params.push_back(&c.blink_p);
-    if ((flags & kReverse) && !c.rev.empty()) strings.push_back(&c.rev), params.push_back(&c.rev_p);
+    if ((flags & kBold) && !caps.bold.empty()) strings.push_back(&caps.bold), params.push_back(&caps.bold_p);
+    if ((flags & kBlink) && !caps.blink.empty()) strings.push_back(&caps.blink), params.push_back(&caps.blink_p);
+    if ((flags & kReverse) && !caps.rev.empty()) strings.push_back(&caps.rev), params.push_back(&caps.rev_p);
   };
-  auto add_colours = [&c](const Look& l, bool fg, bool bg, std::vector<const std::string*>& strings,
+  auto add_colours = [](const Look& l, bool fg, bool bg, std::vector<const std::string*>& strings,
                           std::vector<const std::string*>& params) {
-    if (fg && l.fg >= 0) strings.push_back(&c.fg[l.fg]), params.push_back(&c.fg_p[l.fg]);
-    if (bg && l.bg >= 0) strings.push_back(&c.bg[l.bg]), params.push_back(&c.bg_p[l.bg]);
+    if (fg && l.fg >= 0) strings.push_back(&caps.fg[l.fg]), params.push_back(&caps.fg_p[l.fg]);
+    if (bg && l.bg >= 0) strings.push_back(&caps.bg[l.bg]), params.push_back(&caps.bg_p[l.bg]);
   };
 
   // From a reset.
