@@ -281,6 +281,28 @@ TEST(National, Styles) {
   EXPECT_EQ(errors::National().accepted_letters, std::string(" Xx\x84\x8d\xa4\xad"));
 }
 
+// What an operation that looks at failures itself does with the error state:
+// trapping switched off and back, the report taken out and put back whole.
+TEST_F(FatalErrorScreen, ReportsAreTakenAndPutBackWhole) {
+  EXPECT_TRUE(errors::SetTrapping(false));
+  errors::RaiseError(2, "Failure to open X.DBF [OpenDbf]");
+  const errors::Report report = errors::TakeReport();
+  EXPECT_EQ(report.code, 2);
+  EXPECT_EQ(report.message, "Failure to open X.DBF [OpenDbf]");
+  EXPECT_EQ(errors::ErrorCode, 0);
+  EXPECT_EQ(errors::ErrorMessage, "");
+  errors::RestoreReport(report);
+  EXPECT_EQ(errors::ErrorCode, 2);
+  EXPECT_EQ(errors::ErrorMessage, "Failure to open X.DBF [OpenDbf]");
+  // Clearing before an operation leaves the message until it is replaced.
+  errors::ClearError();
+  EXPECT_EQ(errors::ErrorCode, 0);
+  EXPECT_EQ(errors::ErrorMessage, "Failure to open X.DBF [OpenDbf]");
+  EXPECT_FALSE(errors::SetTrapping(true));
+  EXPECT_TRUE(errors::TrapErrors);
+  EXPECT_EQ(ExitStatusOf([] { errors::RaiseError(3, "Path"); }), 3);
+}
+
 TEST(ShortStrings, Helpers) {
   EXPECT_EQ(core::LTrim("  a b  "), "a b  ");
   EXPECT_EQ(core::RTrim("  a b  "), "  a b");
