@@ -303,14 +303,4 @@ TEST_F(FatalErrorScreen, ReportsAreTakenAndPutBackWhole) {
   EXPECT_EQ(ExitStatusOf([] { errors::RaiseError(3, "Path"); }), 3);
 }
 
-TEST(ShortStrings, Helpers) {
-  EXPECT_EQ(core::LTrim("  a b  "), "a b  ");
-  EXPECT_EQ(core::RTrim("  a b  "), "  a b");
-  EXPECT_EQ(core::RTrim("   "), "");
-  EXPECT_EQ(core::Spaces(3), "   ");
-  EXPECT_EQ(core::Spaces(-2), "");
-  EXPECT_EQ(core::Spaces(300).size(), 255u);
-  EXPECT_EQ(core::Replicate(4, 176), std::string(4, char(176)));
-}
-
 }  // namespace

@@ -1,0 +1,26 @@
+// The text helpers every layer calls.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/core.h"
+
+namespace {
+
+TEST(ShortStrings, Helpers) {
+  EXPECT_EQ(core::LTrim("  a b  "), "a b  ");
+  EXPECT_EQ(core::RTrim("  a b  "), "  a b");
+  EXPECT_EQ(core::RTrim("   "), "");
+  EXPECT_EQ(core::Spaces(3), "   ");
+  EXPECT_EQ(core::Spaces(-2), "");
+  EXPECT_EQ(core::Spaces(300).size(), 255u);
+  EXPECT_EQ(core::Replicate(4, 176), std::string(4, char(176)));
+}
+
+TEST(ShortStrings, CutKeepsAShortStringsCapacity) {
+  EXPECT_EQ(core::Cut(std::string(300, 'x')).size(), core::kShortStringMax);
+  EXPECT_EQ(core::Cut("abcdef", 3), "abc");
+  EXPECT_EQ(core::Cut("ab", 3), "ab");
+}
+
+}  // namespace
