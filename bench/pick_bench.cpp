@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app_internal.h"
 #include "directory_table.h"
 #include "errors/errors.h"
 #include "platform/headless.h"

@@ -221,22 +221,24 @@ long BaudOf(speed_t speed) {
   return 0;  // B0 (hung up) or faster than any of these: not paced
 }
 
-// A pseudo-terminal's slave (Unix 98 or the old BSD kind).
-bool IsPseudoTerminal(int fd) {
+// A pseudo-terminal's slave (Unix 98 or the old BSD kind), or one of the
+// Linux console's virtual terminals: no line behind either.
+bool IsLineless(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
   unsigned m = major(st.st_rdev);
-  return (m >= 136 && m <= 143) || m == 3;
+  return (m >= 136 && m <= 143) || m == 3 || (m == 4 && minor(st.st_rdev) < 64);
 }
 
 // The line's output speed as it is set now. 38 400 baud on a pseudo-terminal
-// is the speed that nobody set (a terminal window, ssh): full speed.
+// or a virtual console is the speed that nobody set (a terminal window, ssh,
+// the console): full speed.
 void ReadLineSpeed() {
   termios modes{};
   line_bits_per_second = 0;
   if (tcgetattr(STDOUT_FILENO, &modes) != 0) return;
   long baud = BaudOf(cfgetospeed(&modes));
-  if (baud == 38400 && IsPseudoTerminal(STDOUT_FILENO)) baud = 0;
+  if (baud == 38400 && IsLineless(STDOUT_FILENO)) baud = 0;
   line_bits_per_second = baud;
 }
 
