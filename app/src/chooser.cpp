@@ -6,6 +6,7 @@
 
 #include "app_internal.h"
 #include "core/core.h"
+#include "core/glyphs.h"
 #include "errors/errors.h"
 #include "platform/platform.h"
 #include "rules.h"
@@ -18,7 +19,7 @@ AreaRecord area_record{};
 DirectoryRecord directory_record{};
 
 void ShowError(const std::string& message) {
-  ui::SetMessageTitle(17, 130, "\xB5 ERROR \xC6");
+  ui::SetMessageTitle(17, 130, core::glyph::Titled("ERROR"));
   ui::MessageBox(message, "BUTTONS=OK");
 }
 
@@ -173,7 +174,7 @@ void PickDirectory(const std::string& area_name) {
   table::Select(0);
   OnProduct([&word] { UseDirectoryTable(word); });
   if (product_error == 0) {
-    ui::OpenPickList(20, 2, 77, 23, 130, "\xB5 File Directories \xC6");
+    ui::OpenPickList(20, 2, 77, 23, 130, core::glyph::Titled("File Directories"));
     const int32_t count = ProductRecCount();
     if (count == 0) {
       ShowError(";No File Directories defined.  To add use KORVAL's KORADMIN.CENTERTEXT");
@@ -197,7 +198,7 @@ void PickArea() {
   table::Select(0);
   OnProduct([] { UseAreaTable(); });
   if (product_error == 0) {
-    ui::OpenPickList(60, 2, 77, 23, 130, "\xB5 Area List \xC6");
+    ui::OpenPickList(60, 2, 77, 23, 130, core::glyph::Titled("Area List"));
     const int32_t count = ProductRecCount();
     if (count == 0) {
       ShowError(";No File Areas defined.  To add use KORVAL's KORADMIN.CENTERTEXT");

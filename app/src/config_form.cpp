@@ -4,6 +4,7 @@
 
 #include "app_internal.h"
 #include "core/core.h"
+#include "core/glyphs.h"
 #include "errors/errors.h"
 #include "forms/forms.h"
 #include "platform/keys.h"
@@ -97,7 +98,7 @@ void ValidatePath() {
 void AskToSave(int fields) {
   if (forms::LastKey == platform::keys::kEsc) {
     SaveScreen();
-    ui::SetMessageTitle(10, 130, "\xB5 IMPORTANT! \xC6");
+    ui::SetMessageTitle(10, 130, core::glyph::Titled("IMPORTANT!"));
     uint8_t answer = ui::MessageBox(";Save new information?CENTERTEXT", "BUTTONS=YES NO CANCEL");
     if (answer == 'Y') {
       FormDone = true;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app_internal.h"
+#include "core/glyphs.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
 
@@ -34,29 +35,29 @@ void WriteHint(const std::string& text, uint8_t attr) {
 void SaveScreen() { ui::PushWindow(1, 1, 80, 25); }
 void RestoreScreen() { ui::PopWindow(); }
 
-void ShowF2Hint() { WriteHint(kHint, 32); }
+void ShowF2Hint() { WriteHint(kHint, ui::Attr(ui::kBlack, ui::kGreen)); }
 
 void ClearF2Hint() {
   // The foreground of the console's attribute stays; the background becomes
   // the title row's light grey.
-  uint8_t attr = static_cast<uint8_t>((platform::ConsoleAttr() & 0x8F) | (7 << 4));
+  uint8_t attr = static_cast<uint8_t>((platform::ConsoleAttr() & 0x8F) | (ui::kLightGray << 4));
   WriteHint(std::string(kHint.size(), ' '), attr);
 }
 
 void ShowDisplayFields() {
   ui::PushColors();
-  ui::SetColors(15, 1, 15, 1);
+  ui::SetColors(ui::kWhite, ui::kBlue, ui::kWhite, ui::kBlue);
   ui::SayAt(kFieldColumn, 15, settings_record.reqdname.Str());
   ui::SayAt(kFieldColumn, 16, settings_record.reqpath.Str());
   ui::PopColors();
 }
 
 void DrawConfigScreen() {
-  ui::SetColors(15, 1, 15, 1);
-  ui::DrawBox(3, 10, 76, 18, 130, "\xB5 Configuration \xC6");
+  ui::SetColors(ui::kWhite, ui::kBlue, ui::kWhite, ui::kBlue);
+  ui::DrawBox(3, 10, 76, 18, 130, core::glyph::Titled("Configuration"));
   for (int i = 0; i < 5; ++i) ui::SayAt(6, 12 + i, kLabels[i]);
   ShowDisplayFields();
-  ui::SetColors(4, 15, 4, 15);
+  ui::SetColors(ui::kRed, ui::kWhite, ui::kRed, ui::kWhite);
 }
 
 }  // namespace app

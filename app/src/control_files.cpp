@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app_internal.h"
+#include "core/glyphs.h"
 #include "errors/errors.h"
 #include "platform/platform.h"
 #include "rules.h"
@@ -68,7 +69,7 @@ void CreateSettingsTable() {
 }
 
 void ShowInitMessage(const std::string& text) {
-  ui::DrawBox(10, 17, 70, 21, 130, "\xB5 INITIALIZE \xC6");
+  ui::DrawBox(10, 17, 70, 21, 130, core::glyph::Titled("INITIALIZE"));
   ui::SayAt(13, 19, text);
 }
 

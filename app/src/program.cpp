@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app_internal.h"
 #include "core/core.h"
+#include "core/glyphs.h"
 #include "errors/errors.h"
 #include "forms/forms.h"
 #include "platform/platform.h"
@@ -14,6 +15,9 @@
 namespace app {
 
 namespace {
+
+namespace glyph = core::glyph;
+using glyph::Glyph;
 
 void ReadVersionRecord() {
   if (!platform::FileExists("CTL\\_VER.DBF")) return;
@@ -46,23 +50,25 @@ std::string FrameLine(uint8_t left, uint8_t fill, uint8_t middle, uint8_t right)
 }
 
 std::string TextLine(const std::string& left, const std::string& right) {
-  return std::string(1, static_cast<char>(186)) + left + static_cast<char>(179) + right +
-         static_cast<char>(186);
+  return Glyph(glyph::kDoubleVertical) + left + Glyph(glyph::kSingleVertical) + right +
+         Glyph(glyph::kDoubleVertical);
 }
 
 void WriteBannerLine(const std::string& line) { platform::ConsoleWriteLn(line); }
 
-std::string Separator() { return FrameLine(199, 196, 197, 182); }
+std::string Separator() { return FrameLine(glyph::kDoubleLeftJoin, glyph::kSingleHorizontal, glyph::kSingleCross,
+                   glyph::kDoubleRightJoin); }
 
 void BannerOpening() {
-  platform::SetConsoleAttr(7);
+  platform::SetConsoleAttr(ui::Attr(ui::kLightGray, ui::kBlack));
   // The pointer hidden during the clear; no mouse call without a driver.
   if (errors::MousePresent) platform::MouseHidePointer();
   platform::ConsoleClear();
   if (errors::MousePresent) platform::MouseShowPointer();
-  platform::SetConsoleAttr(31);
+  platform::SetConsoleAttr(ui::Attr(ui::kWhite, ui::kBlue));
   platform::ConsoleWriteLn();
-  WriteBannerLine(FrameLine(201, 205, 209, 187));
+  WriteBannerLine(FrameLine(glyph::kDoubleTopLeft, glyph::kDoubleHorizontal, glyph::kDoubleTopJoin,
+                            glyph::kDoubleTopRight));
   WriteBannerLine(TextLine(Centered("RQCFG"), Centered("File-request configuration")));
   WriteBannerLine(TextLine(Centered("for the KORVAL bulletin board"), Centered("settings editor")));
   WriteBannerLine(TextLine(Centered("-- by Ned Tarrow"), Centered("")));
@@ -80,8 +86,9 @@ void BannerMiddle() {
 void BannerClosing() {
   WriteBannerLine(Separator());
   WriteBannerLine(TextLine(Centered("Thank you for using RQCFG."), Centered("Have a good day!")));
-  WriteBannerLine(FrameLine(200, 205, 207, 188));
-  platform::SetConsoleAttr(7);
+  WriteBannerLine(FrameLine(glyph::kDoubleBottomLeft, glyph::kDoubleHorizontal, glyph::kDoubleBottomJoin,
+                            glyph::kDoubleBottomRight));
+  platform::SetConsoleAttr(ui::Attr(ui::kLightGray, ui::kBlack));
 }
 
 }  // namespace
@@ -117,17 +124,17 @@ void StartLayers() {
 }
 
 void PaintBackground() {
-  ui::SetColors(9, 15, 9, 15);
-  std::string shade = core::Replicate(80, 176);
+  ui::SetColors(ui::kLightBlue, ui::kWhite, ui::kLightBlue, ui::kWhite);
+  std::string shade = core::Replicate(80, glyph::kLightShade);
   for (int row = 1; row <= 24; ++row) ui::SayAt(1, row, shade);
-  platform::SetConsoleAttr(0 + 16 * 7);
+  platform::SetConsoleAttr(ui::Attr(ui::kBlack, ui::kLightGray));
   ui::ClearToEol(1, 25);
 }
 
 void ShowTitleLine() {
   PaintBackground();
   platform::ConsoleGotoXY(1, 25);
-  platform::SetConsoleAttr(static_cast<uint8_t>((platform::ConsoleAttr() & 0xF0) | 4));
+  platform::SetConsoleAttr(static_cast<uint8_t>((platform::ConsoleAttr() & 0xF0) | ui::kRed));
   platform::ConsoleWrite(TitleText(version_record.num.ToDouble()));
 }
 
@@ -140,15 +147,15 @@ void LoadAndInitialize() {
   }
   ReadVersionRecord();
   ShowTitleLine();
-  ui::SetColors(4, 15, 4, 15);
+  ui::SetColors(ui::kRed, ui::kWhite, ui::kRed, ui::kWhite);
   ui::SayAt(21, 25, "-- Loading..." + core::Spaces(24));
-  ui::SetColors(15, 4, 15, 4);
+  ui::SetColors(ui::kWhite, ui::kRed, ui::kWhite, ui::kRed);
   errors::SetMouseUse(false);
   forms::RangeMessagesOff();
   forms::EscapeOn();
-  ui::SetButtonColors(15, 4, 14, 2);
-  ui::SetMessageColors(15, 4, 15, 4);
-  ui::SetPickColors(15, 4, 14, 15);
+  ui::SetButtonColors(ui::kWhite, ui::kRed, ui::kYellow, ui::kGreen);
+  ui::SetMessageColors(ui::kWhite, ui::kRed, ui::kWhite, ui::kRed);
+  ui::SetPickColors(ui::kWhite, ui::kRed, ui::kYellow, ui::kWhite);
   InitDirectories();
   InitControlFiles();
 }

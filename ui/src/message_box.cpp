@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "core/glyphs.h"
 #include "errors/errors.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -28,8 +29,8 @@ constexpr int kPromptWidth = 18;
 constexpr uint8_t kCentreVertically = 255;
 constexpr int16_t kBoxRegion = -32767;
 constexpr uint8_t kAnyRelease = kLeftReleased | kRightReleased | kMiddleReleased;
-constexpr uint8_t kShadowRight = 220;  // lower half block
-constexpr uint8_t kShadowBelow = 223;  // upper half block
+constexpr uint8_t kShadowRight = core::glyph::kLowerHalfBlock;
+constexpr uint8_t kShadowBelow = core::glyph::kUpperHalfBlock;
 const std::string kPrompt = " Press any key... ";
 
 // Options that are exactly one of these characters choose a style.

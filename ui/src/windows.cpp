@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/core.h"
+#include "core/glyphs.h"
 #include "errors/errors.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
@@ -32,6 +33,8 @@ struct WindowState {
 };
 WindowState windows;
 
+namespace g = core::glyph;
+
 // Frame characters: top-left, bottom edge, top edge, top-right, side,
 // bottom-left, bottom-right.
 struct FrameSet {
@@ -39,11 +42,21 @@ struct FrameSet {
 };
 constexpr FrameSet kFrames[6] = {
     {' ', ' ', ' ', ' ', ' ', ' ', ' '},
-    {218, 196, 196, 191, 179, 192, 217},  // single
-    {201, 205, 205, 187, 186, 200, 188},  // double
-    {219, 220, 223, 219, 219, 219, 219},  // block
-    {214, 196, 196, 183, 186, 211, 189},  // double sides, single edges
-    {213, 205, 205, 184, 179, 212, 190},  // single sides, double edges
+    // single
+    {g::kSingleTopLeft, g::kSingleHorizontal, g::kSingleHorizontal, g::kSingleTopRight,
+     g::kSingleVertical, g::kSingleBottomLeft, g::kSingleBottomRight},
+    // double
+    {g::kDoubleTopLeft, g::kDoubleHorizontal, g::kDoubleHorizontal, g::kDoubleTopRight,
+     g::kDoubleVertical, g::kDoubleBottomLeft, g::kDoubleBottomRight},
+    // block
+    {g::kFullBlock, g::kLowerHalfBlock, g::kUpperHalfBlock, g::kFullBlock, g::kFullBlock,
+     g::kFullBlock, g::kFullBlock},
+    // double sides, single edges
+    {g::kDoubleSidesTopLeft, g::kSingleHorizontal, g::kSingleHorizontal, g::kDoubleSidesTopRight,
+     g::kDoubleVertical, g::kDoubleSidesBottomLeft, g::kDoubleSidesBottomRight},
+    // single sides, double edges
+    {g::kDoubleEdgesTopLeft, g::kDoubleHorizontal, g::kDoubleHorizontal, g::kDoubleEdgesTopRight,
+     g::kSingleVertical, g::kDoubleEdgesBottomLeft, g::kDoubleEdgesBottomRight},
 };
 
 constexpr std::size_t kMaxTitle = 80;

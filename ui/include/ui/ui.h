@@ -28,6 +28,27 @@ void SetInsertMode(bool on);
 
 void InitScreen();
 
+// The 16 text-mode colours. An attribute byte holds a foreground (bits 0-3)
+// and a background (bits 4-7).
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+constexpr int kGreen = 2;
+constexpr int kCyan = 3;
+constexpr int kRed = 4;
+constexpr int kMagenta = 5;
+constexpr int kBrown = 6;
+constexpr int kLightGray = 7;
+constexpr int kDarkGray = 8;
+constexpr int kLightBlue = 9;
+constexpr int kLightGreen = 10;
+constexpr int kLightCyan = 11;
+constexpr int kLightRed = 12;
+constexpr int kLightMagenta = 13;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+// The attribute byte of a foreground on a background.
+constexpr uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>((fg & 15) | ((bg & 15) << 4)); }
+
 void SetColors(int std_fg, int std_bg, int enh_fg, int enh_bg);
 void GetColors(int& std_fg, int& std_bg, int& enh_fg, int& enh_bg);
 uint8_t StandardAttr();
@@ -174,7 +195,7 @@ struct BoxSettings {
   bool clear_area = true;       // clear the box area before the frame
   uint8_t explode_mode = 2;     // 0 always grow, 1 never, 2 styles with bit 64
   unsigned explode_delay = 20;  // milliseconds between two growing steps
-  uint8_t shadow_attr = 8;      // attribute under the shadow
+  uint8_t shadow_attr = Attr(kDarkGray, kBlack);  // attribute under the shadow
 };
 extern BoxSettings Boxes;
 
@@ -191,8 +212,8 @@ void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std:
 
 // ==== Message box ======================================================
 struct MessageColors {
-  int box_fg = 0, box_bg = 7, text_fg = 0, text_bg = 7;
-  int button_fg = 0, button_bg = 7, selected_fg = 15, selected_bg = 0;
+  int box_fg = kBlack, box_bg = kLightGray, text_fg = kBlack, text_bg = kLightGray;
+  int button_fg = kBlack, button_bg = kLightGray, selected_fg = kWhite, selected_bg = kBlack;
 };
 // Start-up: initial settings, the cursor shape, the colour-display flag.
 void InitMessageBox();
@@ -217,7 +238,7 @@ int OpenMessageBoxes();  // boxes left on the screen by "\0" and "\1"
 
 // ==== Pick list ========================================================
 struct PickColors {
-  int std_fg = 7, std_bg = 0, enh_fg = 0, enh_bg = 7;
+  int std_fg = kLightGray, std_bg = kBlack, enh_fg = kBlack, enh_bg = kLightGray;
 };
 // The window as OpenPickList stored it: screen positions from 0.
 struct PickWindow {
