@@ -4,6 +4,7 @@
 // the screen put back, and the list that could not save the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -709,9 +710,128 @@ TEST_F(PickListTest, EndOverTheLongestList) {
   headless::PushExtendedKey(keys::kEnd);
   ShowWaiting(1, 32767, 1);
   ExpectRowsShown(32748, 20);
-  // Each row was asked for once as it came into view, and the current row
-  // before each of the two waits.
-  EXPECT_EQ(calls.size(), 20u + 32747u + 2u);
+  // The first window's rows, the last window's (End jumps there: the rows
+  // it passes are never asked for), and the current row before each of the
+  // two waits.
+  EXPECT_EQ(calls.size(), 20u + 20u + 2u);
+}
+
+// The screen and the calls so far, taken each time the list waits for the
+// key after a move.
+std::vector<std::vector<platform::Cell>> screens;
+std::vector<std::size_t> calls_at;
+
+void TakeScreen() {
+  screens.emplace_back(platform::TextBuffer(), platform::TextBuffer() + platform::kCells);
+  calls_at.push_back(calls.size());
+}
+
+// The rows on a taken screen's list lines, top to bottom, in the window
+// from screen row 2 with its text from column 21, and the bar's row.
+std::vector<int> RowsShown(const std::vector<platform::Cell>& screen, int lines, int* bar_row) {
+  std::vector<int> rows;
+  for (int k = 1; k <= lines; ++k) {
+    const std::size_t cell = static_cast<std::size_t>((1 + k) * 80 + 20);
+    std::string text;
+    for (std::size_t c = cell; c < cell + 10; ++c) text += static_cast<char>(screen[c].ch);
+    if (text.rfind("Row ", 0) != 0) continue;  // a line below the last row
+    rows.push_back(std::stoi(text.substr(4)));
+    if (bar_row != nullptr && screen[cell].attr == kBar) *bar_row = rows.back();
+  }
+  return rows;
+}
+
+TEST_F(PickListTest, JumpsLeaveTheScreenThatStepsLeaveAndAskOnlyForTheRowsShown) {
+  // Each jump against the same move made with Downs or Ups one row at a
+  // time, over lists shorter than the window, as long, and longer, in
+  // windows of 2, 5 and 20 lines, from rows at the ends and in between.
+  enum Jump { kEnd, kHome, kPgDn, kPgUp };
+  const std::vector<std::vector<Jump>> sequences = {
+      {kEnd}, {kHome}, {kPgDn}, {kPgUp}, {kPgDn, kPgDn}, {kEnd, kPgUp}, {kEnd, kHome}, {kHome, kPgDn, kPgDn, kPgDn}};
+  const char* names[] = {"End", "Home", "PgDn", "PgUp"};
+  const uint8_t scans[] = {keys::kEnd, keys::kHome, keys::kPgDn, keys::kPgUp};
+  struct Run {
+    std::vector<std::vector<platform::Cell>> screens;
+    std::vector<std::vector<int>> calls;  // asked for by each move and before the wait after it
+    int32_t chosen;
+  };
+  auto run = [&](int lines, int first, int last, int start, const std::function<void()>& moves) {
+    Start(2);
+    ui::OpenPickList(20, 2, 77, 3 + lines, 130, "\xB5 File Directories \xC6");
+    screens.clear();
+    calls_at.clear();
+    headless::PushCall(TakeScreen);
+    moves();
+    headless::PushKey(keys::kEnter);
+    Run r;
+    r.chosen = ui::PickList(RowText, first, last, start);
+    r.screens = screens;
+    for (std::size_t i = 1; i < calls_at.size(); ++i)
+      r.calls.emplace_back(calls.begin() + static_cast<std::ptrdiff_t>(calls_at[i - 1]),
+                           calls.begin() + static_cast<std::ptrdiff_t>(calls_at[i]));
+    EXPECT_EQ(calls.back(), r.chosen);
+    return r;
+  };
+  for (int lines : {2, 5, 20}) {
+    for (int size : {1, 3, lines - 1, lines, lines + 1, 50, 200}) {
+      if (size < 1) continue;
+      const int first = size == 50 ? -7 : 1;  // rows below 1 too
+      const int last = first + size - 1;
+      for (int start : {first, first + 1, first + size / 2, last - 1, last}) {
+        if (start < first) continue;
+        for (const std::vector<Jump>& sequence : sequences) {
+          std::string name;
+          for (Jump j : sequence) name += std::string(names[j]) + " ";
+          SCOPED_TRACE(testing::Message() << name << "over rows " << first << "-" << last << " from " << start
+                                          << " in " << lines << " lines");
+          Run jumped = run(lines, first, last, start, [&] {
+            for (Jump j : sequence) {
+              headless::PushExtendedKey(scans[j]);
+              headless::PushCall(TakeScreen);
+            }
+          });
+          Run stepped = run(lines, first, last, start, [&] {
+            int current = start;
+            for (Jump j : sequence) {
+              int to = j == kEnd ? last : j == kHome ? first : current + (j == kPgDn ? lines : -lines);
+              to = std::clamp(to, first, last);
+              for (; current < to; ++current) headless::PushExtendedKey(keys::kDown);
+              for (; current > to; --current) headless::PushExtendedKey(keys::kUp);
+              headless::PushCall(TakeScreen);
+            }
+          });
+          EXPECT_EQ(jumped.chosen, stepped.chosen);
+          ASSERT_EQ(jumped.screens.size(), sequence.size() + 1);
+          ASSERT_EQ(stepped.screens.size(), sequence.size() + 1);
+          for (std::size_t step = 1; step < jumped.screens.size(); ++step) {
+            SCOPED_TRACE(testing::Message() << "after move " << step);
+            int differing = 0;
+            for (int i = 0; i < platform::kCells; ++i) {
+              const platform::Cell& a = jumped.screens[step][static_cast<std::size_t>(i)];
+              const platform::Cell& b = stepped.screens[step][static_cast<std::size_t>(i)];
+              if ((a.ch != b.ch || a.attr != b.attr) && ++differing <= 3)
+                ADD_FAILURE() << "column " << i % 80 + 1 << ", row " << i / 80 + 1 << " differs";
+            }
+            EXPECT_EQ(differing, 0);
+            // Asked for: the rows that came into view, each once, and then
+            // the bar's row.
+            int bar_row = 0;
+            const std::vector<int> shown = RowsShown(jumped.screens[step], lines, &bar_row);
+            const std::vector<int> before = RowsShown(jumped.screens[step - 1], lines, nullptr);
+            std::vector<int> coming;
+            for (int row : shown)
+              if (std::find(before.begin(), before.end(), row) == before.end()) coming.push_back(row);
+            std::vector<int> asked = jumped.calls[step - 1];
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked.back(), bar_row);
+            asked.pop_back();
+            std::sort(asked.begin(), asked.end());
+            EXPECT_EQ(asked, coming);
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

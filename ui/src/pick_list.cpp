@@ -119,26 +119,29 @@ void ClearInterior(const Dialogue& d) {
   for (int line = 1; line <= d.visible; ++line) PutText(blanks, LineRow(d, line), d.frame_left + 1, StandardAttr());
 }
 
-// Moves the interior one line up (by > 0) or down, opening a blank line.
+// Moves the interior's lines up (by > 0) or down by that many lines,
+// opening blank lines; a move by the window's height or more blanks it all.
 void ScrollInterior(const Dialogue& d, int by) {
+  const int count = std::min(std::abs(by), d.visible);
   std::array<platform::Cell, platform::kColumns> line;  // the interior is narrower
   bool hidden = HidePointerForWrite();
   auto index = [&](int l) { return (LineRow(d, l) - 1) * platform::kColumns + d.frame_left; };
   if (by > 0) {
-    for (int l = 1; l < d.visible; ++l) {
-      ReadCells(index(l + 1), line.data(), d.text_width);
+    for (int l = 1; l + count <= d.visible; ++l) {
+      ReadCells(index(l + count), line.data(), d.text_width);
       WriteCells(line.data(), index(l), d.text_width);
     }
   } else {
-    for (int l = d.visible; l > 1; --l) {
-      ReadCells(index(l - 1), line.data(), d.text_width);
+    for (int l = d.visible; l - count >= 1; --l) {
+      ReadCells(index(l - count), line.data(), d.text_width);
       WriteCells(line.data(), index(l), d.text_width);
     }
   }
   ShowPointerAfterWrite(hidden);
-  int blank_line = by > 0 ? d.visible : 1;
-  PutText(std::string(static_cast<std::size_t>(d.text_width), ' '), LineRow(d, blank_line), d.frame_left + 1,
-          StandardAttr());
+  const std::string blanks(static_cast<std::size_t>(d.text_width), ' ');
+  const int first_blank = by > 0 ? d.visible - count + 1 : 1;
+  for (int l = first_blank; l < first_blank + count; ++l)
+    PutText(blanks, LineRow(d, l), d.frame_left + 1, StandardAttr());
 }
 
 // The rows around a centre row, filling the window from the top.
@@ -184,19 +187,38 @@ void Down(Dialogue& d) {
   PaintLine(d, d.current, d.bar_attr);
 }
 
-void Home(Dialogue& d) {
-  DrawRows(d, d.first);
-  d.current = d.first;
+// The bar on a row in one step, leaving the screen as Down or Up repeated
+// up to it would: the window scrolls as far as that walk would take it, and
+// only the rows that come into view are asked for, in the walk's order. A
+// jump over the whole table costs a window of rows, not a row per row.
+void MoveTo(Dialogue& d, int row) {
+  row = std::clamp(row, d.first, d.last);
+  if (row == d.current) return;
+  PaintLine(d, d.current, d.line_attr);
+  // Outside the window the window is full (a shorter list shows all of it).
+  const int by = row > d.bottom_index ? row - d.bottom_index : row < d.top_index ? row - d.top_index : 0;
+  if (by != 0) {
+    ScrollInterior(d, by);
+    d.top_index += by;
+    d.bottom_index += by;
+    const int fresh = std::min(std::abs(by), d.visible);
+    if (by > 0) {
+      for (int r = d.bottom_index - fresh + 1; r <= d.bottom_index; ++r) WriteRow(d, r);
+    } else {
+      for (int r = d.top_index + fresh - 1; r >= d.top_index; --r) WriteRow(d, r);
+    }
+  }
+  d.current = row;
   PaintLine(d, d.current, d.bar_attr);
 }
 
-// Down until the last row. Keys typed ahead (a fast typist, or a slow link
-// that brings them in one read) wait their turn and never cut it short:
-// End then Enter chooses the last row. Only the cell array changes here:
-// the terminal is brought up to date at the next wait.
-void End(Dialogue& d) {
-  while (d.current < d.last) Down(d);
-}
+void Home(Dialogue& d) { MoveTo(d, d.first); }
+
+// To the last row. Keys typed ahead (a fast typist, or a slow link that
+// brings them in one read) wait their turn: End then Enter chooses the last
+// row. Only the cell array changes here: the terminal is brought up to date
+// at the next wait.
+void End(Dialogue& d) { MoveTo(d, d.last); }
 
 void DrawIndicators(const Dialogue& d) {
   if (d.last - d.first + 1 <= d.visible) return;
@@ -503,12 +525,8 @@ int32_t PickList(PickRowText row_text, int32_t first, int32_t last, int32_t star
     switch (action) {
       case Action::kUp: Up(d); break;
       case Action::kDown: Down(d); break;
-      case Action::kPageUp:
-        for (int i = 0; i < d.visible; ++i) Up(d);
-        break;
-      case Action::kPageDown:
-        for (int i = 0; i < d.visible; ++i) Down(d);
-        break;
+      case Action::kPageUp: MoveTo(d, d.current - d.visible); break;
+      case Action::kPageDown: MoveTo(d, d.current + d.visible); break;
       case Action::kHome: Home(d); break;
       case Action::kEnd: End(d); break;
       case Action::kSearch: {
