@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app_internal.h"
+#include "core/glyphs.h"
 #include "platform/keys.h"
 #include "scratch_dir.h"
 #include "table/table.h"
@@ -25,6 +26,7 @@
 namespace {
 
 namespace headless = platform::headless;
+namespace glyph = core::glyph;
 namespace keys = platform::keys;
 using testing_support::Row;
 
@@ -53,13 +55,13 @@ void TakeBox() {
   box.clear();
   for (int r = 1; r <= 25; ++r) {
     const std::string row = headless::RowText(r);
-    const std::size_t title = row.find("\xB5 ERROR \xC6");
+    const std::size_t title = row.find(glyph::Titled("ERROR"));
     if (title == std::string::npos) continue;
-    const std::size_t left = row.rfind('\xC9', title);
-    const std::size_t right = row.find('\xBB', title);
+    const std::size_t left = row.rfind(static_cast<char>(glyph::kDoubleTopLeft), title);
+    const std::size_t right = row.find(static_cast<char>(glyph::kDoubleTopRight), title);
     for (int below = r + 1; below <= 25; ++below) {
       const std::string line = headless::RowText(below);
-      if (line[left] != '\xBA') break;
+      if (static_cast<uint8_t>(line[left]) != glyph::kDoubleVertical) break;
       std::string text = line.substr(left + 1, right - left - 1);
       text.erase(0, text.find_first_not_of(' '));
       text.erase(text.find_last_not_of(' ') + 1);
@@ -163,7 +165,7 @@ TEST_F(Chooser, ChoosingAnAreaAndADirectoryCopiesThreeSettings) {
   // Rows 15 and 16 show the choice at once, white on blue; the hint is back.
   EXPECT_EQ(headless::RowText(15).substr(27, 12), "DATA2       ");
   EXPECT_EQ(headless::RowText(16).substr(27, 14), "E:\\UTIL\\COMM\\ ");
-  EXPECT_EQ(headless::RowAttrs(16)[27], 31);
+  EXPECT_EQ(headless::RowAttrs(16)[27], ui::Attr(ui::kWhite, ui::kBlue));
   EXPECT_EQ(headless::RowText(25).substr(49, 29), " F2=Choose Request Directory ");
   EXPECT_EQ(headless::ScriptLeft(), 0u);
 }
@@ -237,7 +239,7 @@ TEST_F(Chooser, ErrorBoxes) {
     headless::PushCall(TakeScreen);
     headless::PushKey(keys::kEnter);
     app::ChooseRequestDir();
-    EXPECT_NE(screen.find(std::string("\xB5 ERROR \xC6")), std::string::npos);
+    EXPECT_NE(screen.find(glyph::Titled("ERROR")), std::string::npos);
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
     EXPECT_EQ(Reqd(), "||");
     EXPECT_EQ(table::CurrentArea(), 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_internal.h"
+#include "core/glyphs.h"
 #include "forms/forms.h"
 #include "platform/keys.h"
 #include "scratch_dir.h"
@@ -23,6 +24,7 @@ namespace {
 
 namespace headless = platform::headless;
 namespace keys = platform::keys;
+namespace glyph = core::glyph;
 using testing_support::ReadBytes;
 
 // A product in the working directory with one area, UTILS, of two
@@ -107,12 +109,15 @@ TEST_F(Form, TheScreenCellByCell) {
   app::ShowF2Hint();
   using headless::CellAt;
   // The window: a double frame from column 3, row 10 to column 76, row 18.
-  EXPECT_EQ(CellAt(3, 10).ch, 201);
-  EXPECT_EQ(CellAt(76, 10).ch, 187);
-  EXPECT_EQ(CellAt(3, 18).ch, 200);
-  EXPECT_EQ(CellAt(76, 18).ch, 188);
+  constexpr uint8_t kWindowAttr = ui::Attr(ui::kWhite, ui::kBlue);
+  constexpr uint8_t kHintAttr = ui::Attr(ui::kBlack, ui::kGreen);
+  constexpr uint8_t kFieldAttr = ui::Attr(ui::kRed, ui::kLightGray);
+  EXPECT_EQ(CellAt(3, 10).ch, glyph::kDoubleTopLeft);
+  EXPECT_EQ(CellAt(76, 10).ch, glyph::kDoubleTopRight);
+  EXPECT_EQ(CellAt(3, 18).ch, glyph::kDoubleBottomLeft);
+  EXPECT_EQ(CellAt(76, 18).ch, glyph::kDoubleBottomRight);
   EXPECT_EQ(headless::RowText(10).substr(31, 17), "\xB5 Configuration \xC6");
-  EXPECT_EQ(CellAt(4, 11).attr, 31);
+  EXPECT_EQ(CellAt(4, 11).attr, kWindowAttr);
   // The labels, their colons in column 26, white on blue.
   const char* labels[] = {"Path to KORADMIN.EXE:", " Path to USERLOG.BBS:",
                           "       Offline Drive:", "   Request Disk Name:",
@@ -120,17 +125,17 @@ TEST_F(Form, TheScreenCellByCell) {
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(headless::RowText(12 + i).substr(5, 21), labels[i]);
     EXPECT_EQ(CellAt(26, 12 + i).ch, ':');
-    EXPECT_EQ(CellAt(6, 12 + i).attr, 31);
+    EXPECT_EQ(CellAt(6, 12 + i).attr, kWindowAttr);
   }
   EXPECT_EQ(headless::RowText(15).substr(27, 5), "DATA1");
-  EXPECT_EQ(CellAt(28, 15).attr, 31);
+  EXPECT_EQ(CellAt(28, 15).attr, kWindowAttr);
   // The hint: black on green, columns 50 to 78 of row 25.
   EXPECT_EQ(headless::RowText(25).substr(49, 29), " F2=Choose Request Directory ");
-  for (int col = 50; col <= 78; ++col) EXPECT_EQ(CellAt(col, 25).attr, 32) << col;
-  EXPECT_NE(CellAt(79, 25).attr, 32);
+  for (int col = 50; col <= 78; ++col) EXPECT_EQ(CellAt(col, 25).attr, kHintAttr) << col;
+  EXPECT_NE(CellAt(79, 25).attr, kHintAttr);
   // The fields take red on light grey from the colours left in force.
-  EXPECT_EQ(ui::StandardAttr(), 116);
-  EXPECT_EQ(ui::EnhancedAttr(), 116);
+  EXPECT_EQ(ui::StandardAttr(), kFieldAttr);
+  EXPECT_EQ(ui::EnhancedAttr(), kFieldAttr);
 
   // While the form is read the three fields show red on light grey.
   headless::PushCall(TakeScreen);
@@ -138,8 +143,8 @@ TEST_F(Form, TheScreenCellByCell) {
   app::EditConfiguration();
   for (int row = 12; row <= 14; ++row) {
     int width = row == 14 ? 1 : 45;
-    for (int col = 28; col < 28 + width; ++col) EXPECT_EQ(CellAt(col, row).attr, 116) << row;
-    EXPECT_NE(CellAt(28 + width, row).attr, 116) << row;
+    for (int col = 28; col < 28 + width; ++col) EXPECT_EQ(CellAt(col, row).attr, kFieldAttr) << row;
+    EXPECT_NE(CellAt(28 + width, row).attr, kFieldAttr) << row;
   }
   EXPECT_EQ(headless::RowText(13).substr(27, 8), "C:\\VAZU\\");
   // Afterwards the hint is gone and the title row's grey shows again.
@@ -223,7 +228,7 @@ TEST_F(Form, PathPastedLongerThanTheFieldIsRefusedWithItsReason) {
   app::EditConfiguration();
   EXPECT_EQ(row1, std::string(18, ' ') + "A 45-character path must end in a backslash   Press any key...");
   EXPECT_EQ(row1_after, title_row);  // put back when the reason went
-  EXPECT_EQ(attrs1, std::vector<uint8_t>(80, 116));  // the form's colours
+  EXPECT_EQ(attrs1, std::vector<uint8_t>(80, ui::Attr(ui::kRed, ui::kLightGray)));  // the form's colours
   EXPECT_EQ(row12.substr(27, 45), first45);
   EXPECT_EQ(cursor_col, 28);  // back on the field's first column
   EXPECT_EQ(cursor_row, 12);
@@ -350,7 +355,7 @@ TEST_F(Form, NoRequestDirectoryMeansNothingIsSavedAndTheFormComesBack) {
   EXPECT_EQ(hint_on_form, " F2=Choose Request Directory ");
   EXPECT_NE(screen.find("No request directory chosen - nothing was saved."), std::string::npos)
       << screen;
-  EXPECT_NE(screen.find("\xB5 ERROR \xC6"), std::string::npos);
+  EXPECT_NE(screen.find(glyph::Titled("ERROR")), std::string::npos);
   EXPECT_EQ(ReadBytes("CTL/_GSET.DBF"), before);
   EXPECT_EQ(app::settings_record.progpath.Str().substr(0, 1), "X");
   EXPECT_EQ(headless::ScriptLeft(), 0u);

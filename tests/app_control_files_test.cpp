@@ -69,7 +69,7 @@ TEST_F(ControlFiles, FirstRunMakesEverythingWithAMessageEach) {
   }
   // The box is drawn in white on red and stays until the title is repainted.
   EXPECT_EQ(RowText(19).substr(12, 18), "Creating _GSET.DBF");
-  EXPECT_EQ(RowAttrs(19)[12], 79);
+  EXPECT_EQ(RowAttrs(19)[12], ui::Attr(ui::kWhite, ui::kRed));
 
   EXPECT_TRUE(std::filesystem::is_directory("HELP"));
   EXPECT_TRUE(std::filesystem::is_directory("CTL"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_internal.h"
+#include "core/glyphs.h"
 #include "forms/forms.h"
 #include "platform/keys.h"
 #include "product_support.h"
@@ -79,7 +80,7 @@ TEST_F(Save, AReadOnlySettingsTableIsToldAtYesAndTheFormComesBack) {
   Leave('n');
   EXPECT_EQ(testing_support::ExitStatusOf([] { app::EditConfiguration(); }), -1);
   // The box, low on the screen in the chooser's error style, over the form.
-  EXPECT_NE(Row(screen, 17).find("\xB5 ERROR \xC6"), std::string::npos) << screen;
+  EXPECT_NE(Row(screen, 17).find(core::glyph::Titled("ERROR")), std::string::npos) << screen;
   EXPECT_NE(Row(screen, 19).find("The settings cannot be written:"), std::string::npos) << screen;
   EXPECT_NE(Row(screen, 20).find("CTL\\_GSET.DBF may only be read."), std::string::npos) << screen;
   // The edits and the choice are still on the form; the file is untouched.

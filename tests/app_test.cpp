@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "app_internal.h"
+#include "core/glyphs.h"
+#include "platform/keys.h"
 #include "scratch_dir.h"
 #include "table/table.h"
 #include "toolkit_fixture.h"
@@ -18,6 +20,17 @@ using testing_support::ExitStatusOf;
 using testing_support::Repeat;
 using testing_support::Row;
 
+namespace glyph = core::glyph;
+using ui::Attr;
+
+// The program's attributes: the shaded background, the title and loading
+// lines, the first run's boxes, the closing banner and the screen it leaves.
+constexpr uint8_t kBackgroundAttr = Attr(ui::kLightBlue, ui::kLightGray);
+constexpr uint8_t kTitleAttr = Attr(ui::kRed, ui::kLightGray);
+constexpr uint8_t kBoxAttr = Attr(ui::kWhite, ui::kRed);
+constexpr uint8_t kBannerAttr = Attr(ui::kWhite, ui::kBlue);
+constexpr uint8_t kPlainAttr = Attr(ui::kLightGray, ui::kBlack);
+
 // The program in a working directory of its own.
 class Program : public testing_support::ProgramLayers {
  protected:
@@ -27,8 +40,8 @@ class Program : public testing_support::ProgramLayers {
 TEST_F(Program, BackgroundIsLightShadeOverLightGrey) {
   app::ShowTitleLine();
   for (int r = 1; r <= 24; ++r) {
-    EXPECT_EQ(RowText(r), Repeat(80, 176)) << r;
-    EXPECT_EQ(RowAttrs(r), std::vector<uint8_t>(80, 121)) << r;
+    EXPECT_EQ(RowText(r), Repeat(80, glyph::kLightShade)) << r;
+    EXPECT_EQ(RowAttrs(r), std::vector<uint8_t>(80, kBackgroundAttr)) << r;
   }
 }
 
@@ -48,8 +61,8 @@ TEST_F(Program, TitleLineForms) {
     std::string title = c.title;
     EXPECT_EQ(RowText(25), title + std::string(80 - title.size(), ' ')) << c.version;
     std::vector<uint8_t> attrs = RowAttrs(25);
-    for (std::size_t i = 0; i < title.size(); ++i) EXPECT_EQ(attrs[i], 116) << i;
-    for (std::size_t i = title.size(); i < 80; ++i) EXPECT_EQ(attrs[i], 121) << i;
+    for (std::size_t i = 0; i < title.size(); ++i) EXPECT_EQ(attrs[i], kTitleAttr) << i;
+    for (std::size_t i = title.size(); i < 80; ++i) EXPECT_EQ(attrs[i], kBackgroundAttr) << i;
     EXPECT_EQ(CursorRow(), 25);
     EXPECT_EQ(CursorCol(), static_cast<int>(title.size()) + 1);
   }
@@ -62,34 +75,42 @@ TEST_F(Program, LoadingLineCoversColumns21To57) {
   EXPECT_EQ(row.substr(20, 37), "-- Loading..." + std::string(24, ' '));
   EXPECT_EQ(row.substr(57), std::string(23, ' '));
   std::vector<uint8_t> attrs = RowAttrs(25);
-  for (int c = 20; c < 57; ++c) EXPECT_EQ(attrs[c], 116) << c;
-  EXPECT_EQ(attrs[57], 121);
-  EXPECT_EQ(ui::StandardAttr(), 79);  // for the boxes of the first run
+  for (int c = 20; c < 57; ++c) EXPECT_EQ(attrs[c], kTitleAttr) << c;
+  EXPECT_EQ(attrs[57], kBackgroundAttr);
+  EXPECT_EQ(ui::StandardAttr(), kBoxAttr);  // for the boxes of the first run
   EXPECT_FALSE(errors::MouseUse);
   EXPECT_TRUE(forms::Options.escape_exit);
   EXPECT_FALSE(forms::Options.range_messages);
   const ui::MessageColors& m = ui::CurrentMessageColors();
   EXPECT_EQ((std::vector<int>{m.box_fg, m.box_bg, m.text_fg, m.text_bg, m.button_fg, m.button_bg,
                               m.selected_fg, m.selected_bg}),
-            (std::vector<int>{15, 4, 15, 4, 15, 4, 14, 2}));
+            (std::vector<int>{ui::kWhite, ui::kRed, ui::kWhite, ui::kRed, ui::kWhite, ui::kRed, ui::kYellow,
+                              ui::kGreen}));
   const ui::PickColors& p = ui::CurrentPickColors();
-  EXPECT_EQ((std::vector<int>{p.std_fg, p.std_bg, p.enh_fg, p.enh_bg}), (std::vector<int>{15, 4, 14, 15}));
+  EXPECT_EQ((std::vector<int>{p.std_fg, p.std_bg, p.enh_fg, p.enh_bg}), (std::vector<int>{ui::kWhite, ui::kRed, ui::kYellow, ui::kWhite}));
 
   // Repainting removes the loading line and the boxes of the first run, and
   // shows the version that run stored.
   app::ShowTitleLine();
   EXPECT_EQ(Row(25), "RQCFG VER:  1.00 -- by Ned Tarrow");
-  EXPECT_EQ(Row(19), Repeat(80, 176));
+  EXPECT_EQ(Row(19), Repeat(80, glyph::kLightShade));
 }
 
 TEST_F(Program, ClosingBannerFrameAndColours) {
   app::ShowTitleLine();
   app::ShowClosingBanner();
   EXPECT_EQ(RowText(1), std::string(80, ' '));
-  EXPECT_EQ(RowAttrs(1), std::vector<uint8_t>(80, 7));
-  const std::string top = "\xC9" + Repeat(36, 205) + "\xD1" + Repeat(36, 205) + "\xBB";
-  const std::string sep = "\xC7" + Repeat(36, 196) + "\xC5" + Repeat(36, 196) + "\xB6";
-  const std::string bottom = "\xC8" + Repeat(36, 205) + "\xCF" + Repeat(36, 205) + "\xBC";
+  EXPECT_EQ(RowAttrs(1), std::vector<uint8_t>(80, kPlainAttr));
+  // Two panes of 36 between the frame's sides and its middle line.
+  auto line_of = [](uint8_t left, uint8_t fill, uint8_t middle, uint8_t right) {
+    return glyph::Glyph(left) + Repeat(36, fill) + glyph::Glyph(middle) + Repeat(36, fill) + glyph::Glyph(right);
+  };
+  const std::string top =
+      line_of(glyph::kDoubleTopLeft, glyph::kDoubleHorizontal, glyph::kDoubleTopJoin, glyph::kDoubleTopRight);
+  const std::string sep =
+      line_of(glyph::kDoubleLeftJoin, glyph::kSingleHorizontal, glyph::kSingleCross, glyph::kDoubleRightJoin);
+  const std::string bottom = line_of(glyph::kDoubleBottomLeft, glyph::kDoubleHorizontal, glyph::kDoubleBottomJoin,
+                                     glyph::kDoubleBottomRight);
   for (int line = 1; line <= 13; ++line) {
     int row = line + 1;
     std::string text = RowText(row);
@@ -98,29 +119,29 @@ TEST_F(Program, ClosingBannerFrameAndColours) {
     else if (line == 5 || line == 11) EXPECT_EQ(text.substr(0, 75), sep) << line;
     else if (line == 13) EXPECT_EQ(text.substr(0, 75), bottom);
     else {
-      EXPECT_EQ(uint8_t(text[0]), 186) << line;
-      EXPECT_EQ(uint8_t(text[37]), 179) << line;
-      EXPECT_EQ(uint8_t(text[74]), 186) << line;
+      EXPECT_EQ(uint8_t(text[0]), glyph::kDoubleVertical) << line;
+      EXPECT_EQ(uint8_t(text[37]), glyph::kSingleVertical) << line;
+      EXPECT_EQ(uint8_t(text[74]), glyph::kDoubleVertical) << line;
     }
-    EXPECT_EQ(std::vector<uint8_t>(attrs.begin(), attrs.begin() + 75), std::vector<uint8_t>(75, 31)) << line;
+    EXPECT_EQ(std::vector<uint8_t>(attrs.begin(), attrs.begin() + 75), std::vector<uint8_t>(75, kBannerAttr)) << line;
     EXPECT_EQ(text.substr(75), "     ") << line;
-    for (int c = 75; c < 80; ++c) EXPECT_EQ(attrs[c], 7) << line;
+    for (int c = 75; c < 80; ++c) EXPECT_EQ(attrs[c], kPlainAttr) << line;
   }
   for (int row = 15; row <= 25; ++row) EXPECT_EQ(Row(row), "") << row;
   EXPECT_EQ(CursorRow(), 15);
   EXPECT_EQ(CursorCol(), 1);
-  EXPECT_EQ(platform::ConsoleAttr(), 7);
+  EXPECT_EQ(platform::ConsoleAttr(), kPlainAttr);
 }
 
 TEST_F(Program, RunEndsWithStatusZeroOnTheBanner) {
   platform::headless::Start();
   app::StartLayers();
   // Esc leaves the form; NO at the save prompt.
-  platform::headless::PushKey(27);
+  platform::headless::PushKey(platform::keys::kEsc);
   platform::headless::PushKey('n');
   EXPECT_EQ(ExitStatusOf([] { app::RunProgram(); }), 0);
   EXPECT_EQ(platform::headless::ScriptLeft(), 0u);
-  EXPECT_EQ(uint8_t(RowText(2)[0]), 201);
+  EXPECT_EQ(uint8_t(RowText(2)[0]), glyph::kDoubleTopLeft);
   EXPECT_EQ(CursorRow(), 15);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/glyphs.h"
 #include "errors/errors.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -103,9 +104,12 @@ struct Screen {
   // A double frame over a blanked area, all in one attribute.
   void DoubleFrame(int x1, int y1, int x2, int y2, uint8_t attr) {
     std::size_t inner = static_cast<std::size_t>(x2 - x1 - 1);
-    Put(x1, y1, "\xC9" + std::string(inner, '\xCD') + "\xBB", attr);
-    for (int row = y1 + 1; row < y2; ++row) Put(x1, row, "\xBA" + std::string(inner, ' ') + "\xBA", attr);
-    Put(x1, y2, "\xC8" + std::string(inner, '\xCD') + "\xBC", attr);
+    namespace g = core::glyph;
+    const std::string across = testing_support::Repeat(static_cast<int>(inner), g::kDoubleHorizontal);
+    const std::string side = g::Glyph(g::kDoubleVertical);
+    Put(x1, y1, g::Glyph(g::kDoubleTopLeft) + across + g::Glyph(g::kDoubleTopRight), attr);
+    for (int row = y1 + 1; row < y2; ++row) Put(x1, row, side + std::string(inner, ' ') + side, attr);
+    Put(x1, y2, g::Glyph(g::kDoubleBottomLeft) + across + g::Glyph(g::kDoubleBottomRight), attr);
   }
   // The shadow of a box of style 130 ending left of column 79.
   void Shadow(int x1, int y1, int x2, int y2) {

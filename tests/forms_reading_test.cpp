@@ -192,7 +192,7 @@ TEST_F(Reading, TypedTextIsStoredWithItsWidth) {
   Read();
   EXPECT_EQ(prog_.Str(), Padded("D:\\bbs\\", 45));
   EXPECT_EQ(ulog_.Str(), Padded("ABC", 45));  // Esc keeps what was typed
-  EXPECT_EQ(forms::LastKey, 27);
+  EXPECT_EQ(forms::LastKey, keys::kEsc);
   EXPECT_EQ(forms::SGCurrentField, 2);
   // The fields keep their text, back in the standard attribute.
   EXPECT_EQ(RowText(12).substr(27, 45), Padded("D:\\bbs\\", 45));
@@ -238,7 +238,7 @@ TEST_F(Reading, EscNeedsEscapeOn) {
   Key(keys::kEsc);
   Keys("\r\r\r");
   Read();
-  EXPECT_EQ(forms::LastKey, 13);
+  EXPECT_EQ(forms::LastKey, keys::kEnter);
 }
 
 TEST_F(Reading, NextFieldStartsTheReading) {
@@ -275,7 +275,7 @@ TEST_F(Reading, HotKeyReadsGetsOfItsOwnOnANestedLevel) {
   EXPECT_EQ(inner_text.Str(), "xyz       ");
   EXPECT_EQ(Row(20), std::string(9, ' ') + "In:xyz");
   EXPECT_EQ(prog_.Str(), Padded("AB", 45));
-  EXPECT_EQ(forms::LastKey, 13);
+  EXPECT_EQ(forms::LastKey, keys::kEnter);
   EXPECT_EQ(forms::SGCurrentField, 3);
   EXPECT_EQ(forms::GetLevel(), 1);
 
@@ -303,7 +303,7 @@ TEST_F(Reading, NestingFiveTimes) {
   Read();
   EXPECT_EQ(seen.max_level, 6);
   EXPECT_EQ(forms::GetLevel(), 1);
-  EXPECT_EQ(forms::LastKey, 13);
+  EXPECT_EQ(forms::LastKey, keys::kEnter);
 }
 
 TEST_F(Reading, SixthNestingFailsWith220) {
@@ -324,7 +324,7 @@ TEST_F(Reading, HotKeySetsTheNextField) {
   Key('\r');  // to get 1, not 3
   Extended(keys::kUp);
   Read();
-  EXPECT_EQ(forms::LastKey, 5);
+  EXPECT_EQ(forms::LastKey, keys::kCtrlE);
   EXPECT_EQ(forms::SGCurrentField, 1);
 }
 
@@ -591,7 +591,7 @@ TEST_F(Reading, SkippedAndPassedGets) {
   forms::GetAt(2)->skip = true;
   Keys("\r\r");
   Read();
-  EXPECT_EQ(forms::LastKey, 13);
+  EXPECT_EQ(forms::LastKey, keys::kEnter);
   EXPECT_EQ(forms::SGCurrentField, 3);
 
   PlaceForm();
@@ -643,7 +643,7 @@ TEST_F(MouseReading, ClickMovesToTheClickedColumnOfAnotherGet) {
   Keys("\r\r");
   Read();
   EXPECT_EQ(ulog_.Str(), Padded("deZgh", 45));
-  EXPECT_EQ(forms::LastKey, 13);
+  EXPECT_EQ(forms::LastKey, keys::kEnter);
   EXPECT_EQ(forms::SGCurrentField, 3);
 }
 
@@ -665,7 +665,7 @@ TEST_F(MouseReading, RightButtonIsEsc) {
   Report(8, 2, 70, 3);
   Report(16, 0, 70, 3);
   Read();
-  EXPECT_EQ(forms::LastKey, 27);
+  EXPECT_EQ(forms::LastKey, keys::kEsc);
   EXPECT_EQ(forms::SGCurrentField, 2);
 }
 
@@ -679,7 +679,7 @@ TEST_F(MouseReading, RefusedClickStaysInTheField) {
   Key(keys::kEsc);
   Read();
   EXPECT_EQ(forms::SGCurrentField, 1);
-  EXPECT_EQ(forms::LastKey, 27);
+  EXPECT_EQ(forms::LastKey, keys::kEsc);
 }
 
 }  // namespace

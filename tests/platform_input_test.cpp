@@ -98,12 +98,12 @@ TEST_F(PlatformInput, HandlerMaskAndPositionLimits) {
 
 TEST_F(PlatformInput, KeysComeInOrderAndWaitsMoveTheClock) {
   headless::PushKey('a');
-  headless::PushExtendedKey(72);
+  headless::PushExtendedKey(platform::keys::kUp);
   headless::PushWait(3);
   headless::PushKey('b');
   EXPECT_EQ(platform::ReadKey(), 'a');
   EXPECT_EQ(platform::ReadKey(), 0);
-  EXPECT_EQ(platform::ReadKey(), 72);
+  EXPECT_EQ(platform::ReadKey(), platform::keys::kUp);
   uint32_t before = platform::Ticks();
   EXPECT_EQ(platform::ReadKey(), 'b');
   EXPECT_EQ(platform::Ticks() - before, 3u);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/glyphs.h"
 #include "errors/errors.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -15,6 +16,9 @@
 namespace headless = platform::headless;
 
 namespace {
+
+// The boxes' attribute: white on blue.
+constexpr uint8_t kBoxAttr = ui::Attr(ui::kWhite, ui::kBlue);
 
 struct Span {
   int row, from, to;  // columns, inclusive
@@ -49,9 +53,12 @@ void Shade(Expected& e, const Span& span) {
 // A double frame over a cleared area, all in one attribute.
 void DoubleFrame(Expected& e, int x1, int y1, int x2, int y2, uint8_t attr) {
   int inner = x2 - x1 - 1;
-  Put(e, y1, x1, "\xC9" + std::string(inner, '\xCD') + "\xBB", attr);
-  for (int row = y1 + 1; row < y2; ++row) Put(e, row, x1, "\xBA" + std::string(inner, ' ') + "\xBA", attr);
-  Put(e, y2, x1, "\xC8" + std::string(inner, '\xCD') + "\xBC", attr);
+  namespace g = core::glyph;
+  const std::string across = testing_support::Repeat(inner, g::kDoubleHorizontal);
+  const std::string side = g::Glyph(g::kDoubleVertical);
+  Put(e, y1, x1, g::Glyph(g::kDoubleTopLeft) + across + g::Glyph(g::kDoubleTopRight), attr);
+  for (int row = y1 + 1; row < y2; ++row) Put(e, row, x1, side + std::string(inner, ' ') + side, attr);
+  Put(e, y2, x1, g::Glyph(g::kDoubleBottomLeft) + across + g::Glyph(g::kDoubleBottomRight), attr);
 }
 
 void ExpectScreen(const Expected& e) {
@@ -66,7 +73,7 @@ class BoxTest : public testing_support::UiLayer {
   void SetUp() override {
     testing_support::UiLayer::SetUp();
     for (int row = 1; row <= 25; ++row) ui::PutText(std::string(80, '.'), row, 1, 7);
-    ui::SetColors(15, 1, 15, 1);  // standard attribute 31
+    ui::SetColors(ui::kWhite, ui::kBlue, ui::kWhite, ui::kBlue);  // standard attribute: kBoxAttr
   }
 };
 
@@ -77,9 +84,9 @@ TEST_F(BoxTest, ShadowFollowsTheScreenEdges) {
     int title_col;
     std::vector<Span> shadow;
   } cases[] = {
-      {10, 17, 70, 21, "\xB5 INITIALIZE \xC6", 34,
+      {10, 17, 70, 21, core::glyph::Titled("INITIALIZE"), 34,
        {{18, 71, 72}, {19, 71, 72}, {20, 71, 72}, {21, 71, 72}, {22, 71, 72}, {22, 12, 72}}},
-      {3, 10, 76, 18, "\xB5 Configuration \xC6", 32,
+      {3, 10, 76, 18, core::glyph::Titled("Configuration"), 32,
        {{11, 77, 78}, {12, 77, 78}, {13, 77, 78}, {14, 77, 78}, {15, 77, 78}, {16, 77, 78},
         {17, 77, 78}, {18, 77, 78}, {19, 77, 78}, {19, 5, 78}}},
       {50, 5, 80, 10, "", 0, {{11, 52, 80}}},
@@ -90,8 +97,8 @@ TEST_F(BoxTest, ShadowFollowsTheScreenEdges) {
     SetUp();
     ui::DrawBox(c.x1, c.y1, c.x2, c.y2, 130, c.title);
     Expected e = Background();
-    DoubleFrame(e, c.x1, c.y1, c.x2, c.y2, 31);
-    if (!c.title.empty()) Put(e, c.y1, c.title_col, c.title, 31);
+    DoubleFrame(e, c.x1, c.y1, c.x2, c.y2, kBoxAttr);
+    if (!c.title.empty()) Put(e, c.y1, c.title_col, c.title, kBoxAttr);
     for (const Span& s : c.shadow) Shade(e, s);
     SCOPED_TRACE(testing::Message() << "box " << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
     ExpectScreen(e);
@@ -104,10 +111,10 @@ TEST_F(BoxTest, BoxPastTheScreenEdgesIsClipped) {
   {
     ui::DrawBox(60, 5, 90, 10, 130, "\xB5 A title past the edge \xC6");
     Expected e = Background();
-    Put(e, 5, 60, "\xC9" + std::string(20, '\xCD'), 31);
-    for (int row = 6; row <= 9; ++row) Put(e, row, 60, "\xBA" + std::string(20, ' '), 31);
-    Put(e, 10, 60, "\xC8" + std::string(20, '\xCD'), 31);
-    Put(e, 5, 63, "\xB5 A title past the", 31);  // 18 of its 25 characters, from column 63
+    Put(e, 5, 60, "\xC9" + std::string(20, '\xCD'), kBoxAttr);
+    for (int row = 6; row <= 9; ++row) Put(e, row, 60, "\xBA" + std::string(20, ' '), kBoxAttr);
+    Put(e, 10, 60, "\xC8" + std::string(20, '\xCD'), kBoxAttr);
+    Put(e, 5, 63, "\xB5 A title past the", kBoxAttr);  // 18 of its 25 characters, from column 63
     Shade(e, {11, 62, 80});
     SCOPED_TRACE("box 60,5-90,10");
     ExpectScreen(e);
@@ -116,9 +123,9 @@ TEST_F(BoxTest, BoxPastTheScreenEdgesIsClipped) {
     SetUp();
     ui::DrawBox(0, 5, 10, 8, 130, "");
     Expected e = Background();
-    Put(e, 5, 1, std::string(9, '\xCD') + "\xBB", 31);
-    for (int row = 6; row <= 7; ++row) Put(e, row, 1, std::string(9, ' ') + "\xBA", 31);
-    Put(e, 8, 1, std::string(9, '\xCD') + "\xBC", 31);
+    Put(e, 5, 1, std::string(9, '\xCD') + "\xBB", kBoxAttr);
+    for (int row = 6; row <= 7; ++row) Put(e, row, 1, std::string(9, ' ') + "\xBA", kBoxAttr);
+    Put(e, 8, 1, std::string(9, '\xCD') + "\xBC", kBoxAttr);
     for (int row = 6; row <= 9; ++row) Shade(e, {row, 11, 12});
     Shade(e, {9, 2, 12});
     SCOPED_TRACE("box 0,5-10,8");
@@ -143,9 +150,9 @@ TEST_F(BoxTest, FrameTypesAndTheFallbackToSingle) {
     SetUp();
     ui::DrawBox(20, 5, 24, 7, c.style, "");
     Expected e = Background();
-    Put(e, 5, 20, c.top, 31);
-    Put(e, 6, 20, c.side, 31);
-    Put(e, 7, 20, c.bottom, 31);
+    Put(e, 5, 20, c.top, kBoxAttr);
+    Put(e, 6, 20, c.side, kBoxAttr);
+    Put(e, 7, 20, c.bottom, kBoxAttr);
     if (c.shadow) {
       for (int row = 6; row <= 8; ++row) Shade(e, {row, 25, 26});
       Shade(e, {8, 22, 26});
@@ -170,7 +177,7 @@ TEST_F(BoxTest, LongTitlesAreCutAndCentred) {
     std::string top = headless::RowText(5);
     EXPECT_EQ(top.substr(c.col - 1, c.shown), letters.substr(0, c.shown));
     EXPECT_EQ(top[9], '\xC9');
-    EXPECT_EQ(headless::RowAttrs(5)[c.col - 1], 31);
+    EXPECT_EQ(headless::RowAttrs(5)[c.col - 1], kBoxAttr);
   }
 }
 
@@ -214,7 +221,7 @@ TEST_F(BoxTest, ThreeDimensionalEdges) {
 TEST_F(BoxTest, EdgesWithoutFrameTypeDrawNothingButTheArea) {
   ui::DrawBox(20, 5, 30, 9, 32, "");
   Expected e = Background();
-  for (int row = 5; row <= 9; ++row) Put(e, row, 20, std::string(11, ' '), 31);
+  for (int row = 5; row <= 9; ++row) Put(e, row, 20, std::string(11, ' '), kBoxAttr);
   ExpectScreen(e);
 }
 
@@ -222,10 +229,10 @@ TEST_F(BoxTest, AreaStaysWhenClearingIsOff) {
   ui::Boxes.clear_area = false;
   ui::DrawBox(20, 5, 24, 7, 2, "");
   Expected e = Background();
-  Put(e, 5, 20, "\xC9\xCD\xCD\xCD\xBB", 31);
-  Put(e, 6, 20, "\xBA", 31);
-  Put(e, 6, 24, "\xBA", 31);
-  Put(e, 7, 20, "\xC8\xCD\xCD\xCD\xBC", 31);
+  Put(e, 5, 20, "\xC9\xCD\xCD\xCD\xBB", kBoxAttr);
+  Put(e, 6, 20, "\xBA", kBoxAttr);
+  Put(e, 6, 24, "\xBA", kBoxAttr);
+  Put(e, 7, 20, "\xC8\xCD\xCD\xCD\xBC", kBoxAttr);
   ExpectScreen(e);
 }
 
@@ -276,8 +283,8 @@ void RecordFrame(unsigned) {
 // shadow two columns wide.
 Expected BoxPicture(int x1, int y1, int x2, int y2, const std::string& title) {
   Expected e = Background();
-  DoubleFrame(e, x1, y1, x2, y2, 31);
-  Put(e, y1, x1 + 1 + (x2 - x1 - 1) / 2, title, 31);
+  DoubleFrame(e, x1, y1, x2, y2, kBoxAttr);
+  Put(e, y1, x1 + 1 + (x2 - x1 - 1) / 2, title, kBoxAttr);
   for (int row = y1 + 1; row <= y2 + 1; ++row) Shade(e, {row, x2 + 1, x2 + 2});
   Shade(e, {y2 + 1, x1 + 2, x2 + 2});
   return e;

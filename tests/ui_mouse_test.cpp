@@ -306,7 +306,7 @@ TEST_F(MouseTest, FormsIgnoreTheWheel) {
   headless::PushKey(keys::kEsc);
   forms::ReadGets();
   EXPECT_EQ(headless::ScriptLeft(), 0u);
-  EXPECT_EQ(forms::LastKey, 27);
+  EXPECT_EQ(forms::LastKey, keys::kEsc);
   EXPECT_EQ(forms::SGCurrentField, 1);
   EXPECT_EQ(first.Str(), "x" + std::string(9, ' '));
   EXPECT_EQ(second.Str(), "");
