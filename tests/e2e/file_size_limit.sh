@@ -7,18 +7,19 @@
 source "$TEST_SRC/e2e/tmux_helpers.bash"
 : "${RQCFG_BIN:?}"
 
-dashes=$(printf '%080d' 0 | tr 0 -)
-
-# The report of a full disk at the top of the screen, the program ended
-# with its status and the terminal in its ordinary modes.
+# The report of a full disk at the top of the screen with the message, in
+# rows of 80, the program ended with its status and the terminal in its
+# ordinary modes.
 expect_disk_full() {
-  local what=$1
+  local what=$1 message=$2 rows=() piece
   wait_for_text "[exit "
   screen_has "[exit 101]" || fail "$what: not status 101"
-  [[ $(row_text 2) == "Program halted." ]] || fail "$what: row 2 is '$(row_text 2)'"
-  [[ $(row_text 3) == "Error # 101 (Disk write error (probable cause: Disk Full).)" ]] ||
-    fail "$what: row 3 is '$(row_text 3)'"
-  screen_has "$dashes" || fail "$what: no report"
+  while [[ -n $message ]]; do
+    piece=${message:0:80}
+    rows+=("${piece%"${piece##*[! ]}"}")
+    message=${message:80}
+  done
+  expect_fatal_screen "Error # 101 (Disk write error (probable cause: Disk Full).)" "${rows[@]}"
   expect_terminal_restored
 }
 
@@ -42,7 +43,9 @@ for limit in 100 0; do
   dir="$WORK/first-$limit"
   mkdir -p "$dir"
   run_in_pane tmux-256color "$dir" "prlimit --fsize=$limit $RQCFG_BIN"
-  expect_disk_full "first run, limit $limit"
+  # The first table created is the one the limit stops.
+  if ((limit == 0)); then table='CTL\_VER.DBF'; else table='CTL\_GSET.DBF'; fi
+  expect_disk_full "first run, limit $limit" "Error writing $table. [CreateDbf]"
   [[ ! -e "$dir/CTL/_GSET.DBF" ]] || fail "limit $limit: a settings table of $(stat -c %s "$dir/CTL/_GSET.DBF") bytes left"
   expect_normal_start "$dir" "first run, limit $limit"
 done
@@ -68,7 +71,9 @@ for limit in 300 100 0; do
   T send-keys Escape
   wait_for_text "Save new information?"
   T send-keys y
-  expect_disk_full "save, limit $limit"
+  # With no byte allowed the write fails only when the table is closed.
+  if ((limit == 0)); then step="CloseDbf($dir/CTL/_GSET.DBF)"; else step=Replace/Append/PutDbfRecord; fi
+  expect_disk_full "save, limit $limit" "File:  $dir/CTL/_GSET.DBF [$step]"
   cmp -s "$template/CTL/_GSET.DBF" "$dir/CTL/_GSET.DBF" ||
     fail "save, limit $limit: the settings table changed: $(cmp -l "$template/CTL/_GSET.DBF" "$dir/CTL/_GSET.DBF" | head -5)"
 done
@@ -81,8 +86,7 @@ cp -r "$template" "$dir"
 head -c 5000 /dev/urandom >"$WORK/help.bytes"
 cp "$WORK/help.bytes" "$dir/RQC.HLP"
 run_in_pane tmux-256color "$dir" "prlimit --fsize=100 $RQCFG_BIN"
-expect_disk_full "help file"
-screen_has 'Error writing HELP\RQC.HLP [CopyFile(RQC.HLP,HELP\RQC.HLP)]' || fail "help file: the copy is not named"
+expect_disk_full "help file" 'Error writing HELP\RQC.HLP [CopyFile(RQC.HLP,HELP\RQC.HLP)]'
 cmp -s "$WORK/help.bytes" "$dir/RQC.HLP" || fail "help file: RQC.HLP changed or went"
 [[ ! -e "$dir/HELP/RQC.HLP" ]] || fail "help file: $(stat -c %s "$dir/HELP/RQC.HLP") bytes left in HELP"
 expect_normal_start "$dir" "help file"
