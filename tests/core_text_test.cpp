@@ -24,3 +24,16 @@ TEST(ShortStrings, CutKeepsAShortStringsCapacity) {
 }
 
 }  // namespace
+
+TEST(CoreText, AppendUtf8SpellsEachLength) {
+  struct Case {
+    char32_t cp;
+    const char* bytes;
+  } cases[] = {{U'A', "A"}, {U'\u00e9', "\xC3\xA9"}, {U'\u2591', "\xE2\x96\x91"},
+               {U'\U0001F600', "\xF0\x9F\x98\x80"}};
+  for (const Case& c : cases) {
+    std::string out = "x";
+    core::AppendUtf8(out, c.cp);
+    EXPECT_EQ(out, std::string("x") + c.bytes);
+  }
+}

@@ -179,24 +179,6 @@ bool LocaleTakesUtf8() {
   return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Characters in the locale's character set; one it has not becomes "?".
 std::string Encoded(const std::u32string& text) {
   const bool utf8 = LocaleTakesUtf8();
@@ -204,7 +186,7 @@ std::string Encoded(const std::u32string& text) {
   std::mbstate_t state{};
   for (const char32_t cp : text) {
     if (utf8) {
-      AppendUtf8(out, cp);
+      core::AppendUtf8(out, cp);
       continue;
     }
     char bytes[MB_LEN_MAX];
@@ -310,7 +292,7 @@ std::string JsonString(const std::string& text) {
       out += kHex[cp >> 4];
       out += kHex[cp & 15];
     } else {
-      AppendUtf8(out, cp);
+      core::AppendUtf8(out, cp);
     }
   }
   return out + "\"";

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "cp437.h"
 #include "platform/platform.h"
 #include "terminal.h"
@@ -151,19 +152,6 @@ void PrepareLocaleGlyphs() {
   }
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 void AppendLocaleGlyph(std::string& out, uint8_t ch) {
   wchar_t wc = utf8_glyphs ? static_cast<wchar_t>(Cp437ToUnicode(ch)) : locale_glyph[ch];
   if (wc == 0) wc = static_cast<wchar_t>(Cp437ToAscii(ch));
@@ -183,7 +171,7 @@ void PrepareGlyphs() {
     g.bytes.clear();
     g.acs = false;
     if (utf8_glyphs) {
-      AppendUtf8(g.bytes, Cp437ToUnicode(c));
+      core::AppendUtf8(g.bytes, Cp437ToUnicode(c));
     } else if (acs_glyph[ch] != 0) {
       g.acs = (acs_glyph[ch] & A_ALTCHARSET) != 0;
       g.bytes = static_cast<char>(acs_glyph[ch] & A_CHARTEXT);

@@ -64,6 +64,8 @@ std::string LTrim(const std::string& s);
 std::string RTrim(const std::string& s);
 std::string Spaces(int n);                  // n blanks, n cut to 0..255
 std::string Replicate(int n, uint8_t ch);   // n copies of ch, same bounds
+// Appends the UTF-8 bytes of one Unicode character.
+void AppendUtf8(std::string& out, char32_t cp);
 
 // ---- The 6-byte real ------------------------------------------------------------
 // Byte 0 the exponent biased by 129 (0 means the value 0), bytes 1-5 a 39-bit
