@@ -546,6 +546,12 @@ double NumberOf(const GetEntry& get, const EditRules& rules, const std::string& 
   }
 }
 
+// The keys that move the cursor in the field without editing it: Ctrl-S,
+// Ctrl-D, Ctrl-K, Ctrl-O, Ctrl-F and Ctrl-A.
+bool IsCursorKey(uint8_t code) {
+  return code == 19 || code == 4 || code == 11 || code == 15 || code == 6 || code == 1;
+}
+
 }  // namespace
 
 // ---- Text-to-number rules ---------------------------------------------------------
@@ -675,15 +681,13 @@ KeyEffect EditKey(const GetEntry& get, const EditRules& rules, EditState& state,
   state.buffer.resize(get.width, ' ');
   const bool memo = get.type == kMemo;
   const int span = Span(get);
-  if (get.type == kDisplay && code != 19 && code != 4 && code != 11 && code != 15 && code != 6 &&
-      code != 1 && code != 21 && code != 22) {
+  if (get.type == kDisplay && !IsCursorKey(code) && code != 21 && code != 22) {
     state.first_key = false;
     return effect;
   }
   // A choice get holds one of its choices, or the text it came with: Space
   // picks the next choice, the cursor keys move, and no key edits the text.
-  if (get.function == 'M' && code != 19 && code != 4 && code != 11 && code != 15 &&
-      code != 6 && code != 1 && code != 13) {
+  if (get.function == 'M' && !IsCursorKey(code) && code != 13) {
     if (code == ' ') effect.changed = NextChoice(get, state);
     state.first_key = false;
     return effect;
@@ -778,12 +782,16 @@ bool IsBlankField(const GetEntry& get, const std::string& buffer) {
   return true;
 }
 
+bool FitsItsType(const GetEntry& get, const EditRules& rules, const std::string& buffer) {
+  return !IsNumeric(get.type) || FitsType(get.type, NumberOf(get, rules, buffer));
+}
+
 bool InRange(const GetEntry& get, const EditRules& rules, const std::string& buffer) {
+  // Compared as typed: clamped to the type first, a number beyond it
+  // would pass as the type's limit.
+  if (!FitsItsType(get, rules, buffer)) return false;
   if (IsNumeric(get.type)) {
-    // Compared as typed: clamped to the type first, a number beyond it
-    // would pass as the type's limit.
     double v = NumberOf(get, rules, buffer);
-    if (!FitsType(get.type, v)) return false;
     return !get.range ||
            (NumberOf(get, rules, get.range_low) <= v && v <= NumberOf(get, rules, get.range_high));
   }

@@ -65,6 +65,9 @@ void RestoreLiterals(const GetEntry& get, std::string& buffer);
 // in its canonical layout. Other types are always valid.
 bool ValidDateTime(const GetEntry& get, const EditRules& rules, std::string& buffer);
 bool IsBlankField(const GetEntry& get, const std::string& buffer);
+// Whether the variable can hold the buffer's number; always true for
+// other than numeric gets. The first check of InRange.
+bool FitsItsType(const GetEntry& get, const EditRules& rules, const std::string& buffer);
 bool InRange(const GetEntry& get, const EditRules& rules, const std::string& buffer);
 // Writes the buffer into the variable by the get's type.
 void StoreBuffer(const GetEntry& get, const EditRules& rules, const std::string& buffer);

@@ -144,16 +144,19 @@ std::string DateTemplate(uint8_t date_style, bool century) {
   }
 }
 
-// A time is 5 or 8 wide, whatever else was asked for.
-int TimeWidth(int width) { return width == 5 ? 5 : 8; }
+// The template of a date or time get, which fixes its width: a date's by
+// the national date style and the century option, a time 5 or 8 wide
+// whatever else was asked for. Empty for other types.
+std::string FixedTemplate(uint8_t type, int width) {
+  if (type == kDate) return DateTemplate(errors::National().date_style, Options.century);
+  if (type == kTime) return width == 5 ? "99:99" : "99:99:99";
+  return {};
+}
 
 // Dates and times are stored with the full width of their template, which
 // the type fixes: the variable must have room for all of it.
 bool HoldsFixedWidth(uint8_t type, int width, const VarRef& v) {
-  std::size_t needed = 0;
-  if (type == kDate) needed = DateTemplate(errors::National().date_style, Options.century).size();
-  if (type == kTime) needed = static_cast<std::size_t>(TimeWidth(width));
-  return v.Capacity() >= needed;
+  return v.Capacity() >= FixedTemplate(type, width).size();
 }
 
 // The type's width, range and template at placement.
@@ -179,14 +182,14 @@ void ApplyType(GetEntry& g, int width) {
       if (width == 0) width = 11;
       break;
     case kDate:
-      g.templ = DateTemplate(errors::National().date_style, Options.century);
+      g.templ = FixedTemplate(g.type, width);
       g.has_template = true;
       width = static_cast<int>(g.templ.size());
       break;
     case kTime:
-      width = TimeWidth(width);
-      g.templ = width == 5 ? "99:99" : "99:99:99";
+      g.templ = FixedTemplate(g.type, width);
       g.has_template = true;
+      width = static_cast<int>(g.templ.size());
       g.decimals = 0;
       break;
     case kReal:
@@ -306,7 +309,8 @@ void SayGet(int col, int row, const std::string& prompt, VarRef variable, uint8_
   }
   if (ui::RowFirst) ui::FromRowFirst(col, row, col, row);
   std::string text = core::Cut(prompt);
-  std::size_t template_size = type == kDate ? (Options.century ? 11 : 9) : std::size_t{width} + 1;
+  std::size_t template_size =
+      (type == kDate ? FixedTemplate(type, width).size() : std::size_t{width}) + 1;
   const std::size_t free = platform::LargestFreeBlock();
   if (free <= kEntryBlock || free < text.size() + 1 ||
       ((type == kDate || type == kTime || type == kReal) && free < template_size)) {

@@ -65,7 +65,16 @@ struct TranslatedKey {
   bool extended = false;
 };
 // scan: the scan code of an extended key, or 0 for an ordinary key.
-TranslatedKey TranslateKey(uint8_t scan, uint8_t ascii);
+TranslatedKey TranslateKey(uint8_t scan, uint8_t ascii) {
+  if (ascii != 0) {
+    if (ascii == keys::kTab) return {keys::Ctrl('X'), keys::kTab, false};
+    return {ascii, ascii, false};
+  }
+  for (const ExtendedKey& k : kExtendedKeys)
+    if (k.scan == scan) return {k.code, k.last_key, true};
+  if (scan >= internal::kFirstHotKey && scan <= internal::kLastHotKey) return {scan, scan, true};
+  return {0, 0, true};
+}
 
 // What a key means to the reading, before the field editor sees it.
 enum class Role { kEdit, kForward, kBackward, kFirst, kLast, kFinish, kQuit, kEscape, kHotKey, kIgnore };
@@ -332,14 +341,6 @@ Leave HandleMouse(Reading& reading, const GetEntry& get, EditState& state,
   return Leave::kStay;
 }
 
-// Whether the variable can hold the buffer's number: the range check of a
-// get without a range. Always true for other than numeric gets.
-bool FitsItsType(const GetEntry& get, const EditRules& rules, const std::string& buffer) {
-  GetEntry any_range = get;
-  any_range.range = false;
-  return InRange(any_range, rules, buffer);
-}
-
 // A refused field keeps the reading in it, on its first column. A click
 // into another get that met the refusal is dropped with its target: left
 // pending, it would turn the next Esc into a move to the clicked get.
@@ -483,17 +484,6 @@ int EditField(Reading& reading, int number) {
   }
   SGNextField = 0;
   return next;
-}
-
-TranslatedKey TranslateKey(uint8_t scan, uint8_t ascii) {
-  if (ascii != 0) {
-    if (ascii == keys::kTab) return {keys::Ctrl('X'), keys::kTab, false};
-    return {ascii, ascii, false};
-  }
-  for (const ExtendedKey& k : kExtendedKeys)
-    if (k.scan == scan) return {k.code, k.last_key, true};
-  if (scan >= internal::kFirstHotKey && scan <= internal::kLastHotKey) return {scan, scan, true};
-  return {0, 0, true};
 }
 
 }  // namespace

@@ -175,22 +175,11 @@ void SetStandard(uint8_t attr) {
   SetColors(fg, (attr >> 4) & 7, enh_fg, enh_bg & 7);
 }
 
-// Makes a colour pair the standard one with SetColors, which takes the
-// background modulo 8, and keeps the enhanced pair.
-void SetStandardPair(int fg, int bg) {
-  int std_fg, std_bg, enh_fg, enh_bg;
-  GetColors(std_fg, std_bg, enh_fg, enh_bg);
-  SetColors(fg, bg, enh_fg, enh_bg);
-}
-
 // A line with colour codes, one character at a time; codes take no column.
 void SayCoded(int col, int row, const std::string& line) {
   int pushed = 0;
   for (char c : line) {
     uint8_t attr = StandardAttr();
-    // The standard pair as GetColors gives it: the blink bit is the top bit
-    // of the background.
-    int fg = attr & 0x0F, bg = attr >> 4;
     switch (c) {
       case kPopLineColors:
         for (; pushed > 0; --pushed) PopColors();
@@ -203,13 +192,13 @@ void SayCoded(int col, int row, const std::string& line) {
         // The foreground modulo 8; the background, taken modulo 8, no
         // longer blinks.
         PushColors(), ++pushed;
-        SetStandardPair(fg % 8, bg);
+        SetStandard(static_cast<uint8_t>(attr & 0x77));
         continue;
       case kSelected:
         // The selected-field attribute's halves as foreground and
         // background; a background of 8 to 15 is taken modulo 8.
         PushColors(), ++pushed;
-        SetStandardPair(SelectedAttr() & 0x0F, SelectedAttr() >> 4);
+        SetStandard(static_cast<uint8_t>(SelectedAttr() & 0x7F));
         continue;
       case kBlink:
         PushColors(), ++pushed;
@@ -456,16 +445,18 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
 
   PushColors();
   SetColors(box.colors.box_fg, box.colors.box_bg, 0, 0);
-  int depth = WindowDepth();
+  // Every push gets a new number: the same top entry after it means
+  // nothing was pushed.
+  const unsigned below = TopWindowEntry();
   PushWindow(left - 2, top, std::min(left + width + 3, platform::kColumns), std::min(bottom + 1, rows));
-  if (WindowDepth() == depth) {
+  const unsigned window_entry = TopWindowEntry();
+  if (window_entry == below) {
     // No memory for the cells under the box (reported, with trapping off):
     // a box that could not be taken off again is not drawn at all.
     PopColors();
     SetRowFirst(row_first);
     return 0;
   }
-  unsigned window_entry = TopWindowEntry();
   DrawBox(left - 2, top, left + width + 1, bottom, box.frame_style, box.title);
   PushMouse();
   bool display_only = options.size() == 1 && (options[0] == kStayWithCursor || options[0] == kStayHidden);
@@ -527,7 +518,7 @@ uint8_t MessageBox(const std::string& message_text, const std::string& options) 
       // The box colours on a bright (or blinking) background: the attribute
       // byte itself, which PaintAttr would take modulo 8.
       int bg = box.colors.box_bg % 16 < 8 ? box.colors.box_bg % 16 + 8 : box.colors.box_bg % 16;
-      PutAttr(kPromptWidth, bottom, prompt_col, static_cast<uint8_t>((box.colors.box_fg & 0x0F) | (bg << 4)));
+      PutAttr(kPromptWidth, bottom, prompt_col, Attr(box.colors.box_fg, bg));
     }
   }
 
