@@ -37,3 +37,35 @@ TEST(CoreText, AppendUtf8SpellsEachLength) {
     EXPECT_EQ(out, std::string("x") + c.bytes);
   }
 }
+
+TEST(CoreText, NextUtf8ReadsOneCharacterOrRefuses) {
+  struct Case {
+    const char* text;
+    bool read;
+    char32_t cp;
+    std::size_t end;
+  } cases[] = {
+      {"A", true, U'A', 1},
+      {"\xC3\xA9x", true, U'\u00e9', 2},
+      {"\xF0\x9F\x98\x80", true, U'\U0001F600', 4},
+      {"\xC0\xAF", false, 0, 0},          // overlong
+      {"\xED\xA0\x80", false, 0, 0},      // a surrogate
+      {"\xE2\x96", false, 0, 0},          // cut short
+      {"\x80", false, 0, 0},              // a continuation byte first
+  };
+  for (const Case& c : cases) {
+    std::size_t p = 0;
+    char32_t cp = 0;
+    EXPECT_EQ(core::NextUtf8(c.text, p, cp), c.read) << c.text;
+    EXPECT_EQ(p, c.end) << c.text;
+    if (c.read) {
+      EXPECT_EQ(cp, c.cp) << c.text;
+    }
+  }
+}
+
+TEST(CoreText, TrimTakesBlanksFromBothEnds) {
+  EXPECT_EQ(core::Trim("  a b  "), "a b");
+  EXPECT_EQ(core::Trim("   "), "");
+  EXPECT_EQ(core::Trim("x"), "x");
+}

@@ -132,6 +132,10 @@ enum class StartStep { kCore, kMouse, kWindows, kFormEntry, kTables, kPickList, 
 // Runs the steps from the first up to and including last: the program
 // runs them all, a test of one layer those up to that layer's.
 void StartToolkit(StartStep last = StartStep::kMessageBox);
+// The toolkit started up to last, and the program's own records, its
+// field-definition table and the first run's way of showing itself
+// (InitOnScreen) set for a run from its start.
+void ResetProgram(StartStep last, bool on_screen);
 
 void LoadAndInitialize();
 void ShowTitleLine();

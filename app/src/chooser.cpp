@@ -24,12 +24,14 @@ void ShowError(const std::string& message) {
 }
 
 std::string ProductPath() {
-  return core::RTrim(core::LTrim(settings_record.progpath.Str()));
+  return core::Trim(settings_record.progpath.Str());
 }
 
 bool ProductPresent() { return platform::FileExists(ProductPath() + "KORADMIN.EXE"); }
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+bool ProductPathHasQuote() { return ProductPath().find('"') != std::string::npos; }
 
 std::string AreaWord(const std::string& name) {
   const std::string word = core::LTrim(name);
@@ -65,23 +67,14 @@ namespace {
 // unreadable) is shown in a box and the form goes on with its edits, where
 // a failure on the program's own tables ends the run. The first failure of
 // a run of the chooser is kept here until it is shown.
-uint16_t product_error = 0;
-std::string product_message;
+errors::Report product_failure;
 
 // Runs one operation on a product table with trapping off, keeping its
 // failure and leaving the error state clear for the form.
 template <class Operation>
 void OnProduct(Operation operation) {
-  const bool trap = errors::SetTrapping(false);
-  errors::ClearError();
-  operation();
-  errors::SetTrapping(trap);
-  if (errors::ErrorCode == 0) return;
-  errors::Report report = errors::TakeReport();
-  if (product_error == 0) {
-    product_error = report.code;
-    product_message = std::move(report.message);
-  }
+  errors::Report report = errors::Untrapped(operation);
+  if (report.code != 0 && product_failure.code == 0) product_failure = std::move(report);
 }
 
 int32_t ProductRecCount() {
@@ -132,13 +125,9 @@ std::string BoxLines(const std::string& message) {
 // none in a file name can be taken for it, and a long message cut to 255
 // characters keeps it.
 void ShowProductFailure() {
-  if (product_error == 0) return;
-  std::string code = std::to_string(product_error);
-  if (code.size() < 3) code.insert(0, 3 - code.size(), ' ');
-  ShowError("CENTERTEXT;Error # " + code + " (" + errors::StandardMessage(product_error) + ")" +
-            BoxLines(product_message));
-  product_error = 0;
-  product_message.clear();
+  if (product_failure.code == 0) return;
+  ShowError("CENTERTEXT;" + errors::ErrorRow(product_failure.code) + BoxLines(product_failure.message));
+  product_failure = errors::Report{};
 }
 
 }  // namespace
@@ -169,16 +158,16 @@ void PickDirectory(const std::string& area_name) {
     ShowError(";Invalid File Area name.CENTERTEXT");
     return;
   }
-  product_error = 0;
+  product_failure = errors::Report{};
   const uint8_t previous = table::CurrentArea();
   table::Select(0);
   OnProduct([&word] { UseDirectoryTable(word); });
-  if (product_error == 0) {
+  if (product_failure.code == 0) {
     ui::OpenPickList(20, 2, 77, 23, 130, core::glyph::Titled("File Directories"));
     const int32_t count = ProductRecCount();
     if (count == 0) {
       ShowError(";No File Directories defined.  To add use KORVAL's KORADMIN.CENTERTEXT");
-    } else if (ui::PickList(DirectoryRowText, 1, count, 1) > 0 && product_error == 0) {
+    } else if (ui::PickList(DirectoryRowText, 1, count, 1) > 0 && product_failure.code == 0) {
       // The list asked for the chosen row last: its record is in the buffer.
       if (TakeDirectory()) {
         ShowDisplayFields();
@@ -193,20 +182,20 @@ void PickDirectory(const std::string& area_name) {
 }
 
 void PickArea() {
-  product_error = 0;
+  product_failure = errors::Report{};
   const uint8_t previous = table::CurrentArea();
   table::Select(0);
   OnProduct([] { UseAreaTable(); });
-  if (product_error == 0) {
+  if (product_failure.code == 0) {
     ui::OpenPickList(60, 2, 77, 23, 130, core::glyph::Titled("Area List"));
     const int32_t count = ProductRecCount();
     if (count == 0) {
       ShowError(";No File Areas defined.  To add use KORVAL's KORADMIN.CENTERTEXT");
     } else {
       const int32_t chosen = ui::PickList(AreaRowText, 1, count, 1);
-      if (chosen > 0 && product_error == 0) {
+      if (chosen > 0 && product_failure.code == 0) {
         const std::string name = AreaRowText(static_cast<int16_t>(chosen));
-        if (product_error == 0) PickDirectory(name);
+        if (product_failure.code == 0) PickDirectory(name);
       }
     }
   }
@@ -217,7 +206,7 @@ void PickArea() {
 
 void ChooseRequestDir() {
   if (ProductPresent()) {
-    if (ProductPath().find('"') != std::string::npos) {
+    if (ProductPathHasQuote()) {
       // Its tables could not be named to the table layer.
       ShowError(";The \"Path to KORVAL.TPG\" may not contain a double quote.CENTERTEXT");
       return;

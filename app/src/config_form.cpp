@@ -59,8 +59,8 @@ bool SettingsWritable() {
     code = table::WriteCheck();
   }
   if (code == 0) return true;
-  ShowError(code == 5 ? ";The settings cannot be written:;CTL\\_GSET.DBF may only be read.CENTERTEXT"
-                      : ";The settings cannot be written:;CTL\\_GSET.DBF is no longer there.CENTERTEXT");
+  ShowError(std::string(";The settings cannot be written:;CTL\\_GSET.DBF ") + WriteCheckReason(code) +
+            ".CENTERTEXT");
   return false;
 }
 
@@ -77,8 +77,10 @@ void BackToForm(uint8_t field) {
 
 const char kPathRefusal[] = "A 45-character path must end in a backslash";
 
+const char* WriteCheckReason(int code) { return code == 5 ? "may only be read" : "is no longer there"; }
+
 bool CheckPath(std::string& text) {
-  std::string path = core::LTrim(core::RTrim(text));
+  std::string path = core::Trim(text);
   if (!path.empty() && path.size() < kPathSettingWidth && path.back() != '\\') path += '\\';
   if (path.size() == kPathSettingWidth && path.back() != '\\') return false;
   path.resize(kPathSettingWidth, ' ');
@@ -141,7 +143,7 @@ void EditConfiguration() {
     // When the chooser ends without one, the operator is told so and the
     // form is read again, F2 and its hint back, so that a wrong product
     // path can be put right.
-    auto no_request_dir = [] { return core::RTrim(core::LTrim(settings_record.reqdfile.Str())).empty(); };
+    auto no_request_dir = [] { return core::Trim(settings_record.reqdfile.Str()).empty(); };
     if (no_request_dir()) {
       ChooseRequestDir();
       if (no_request_dir()) {

@@ -3,6 +3,7 @@
 // default records.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app_internal.h"
 #include "core/glyphs.h"
@@ -105,34 +106,34 @@ bool TableMissing(const std::string& name) {
 // failure is reported.
 void MakeControlTable(const char* name, void (*create)(), void* record, uint16_t size,
                       void (*set_defaults)()) {
-  const bool trap = errors::SetTrapping(false);
-  errors::ClearError();
-  create();
-  const bool created = errors::ErrorCode == 0;
-  if (created) table::USE(name, record, size);
-  if (errors::ErrorCode == 0) {
-    set_defaults();
-    table::Append();
-  }
-  uint16_t code = errors::ErrorCode;
-  std::string message = errors::TakeErrorMessage();
+  bool created = false;
+  errors::Report report = errors::Untrapped([&] {
+    create();
+    created = errors::ErrorCode == 0;
+    if (created) table::USE(name, record, size);
+    if (errors::ErrorCode == 0) {
+      set_defaults();
+      table::Append();
+    }
+  });
   // The close writes the header's count: it is part of the table.
-  table::USE("", nullptr, 0);
-  if (code == 0 && errors::ErrorCode != 0) {
-    code = errors::ErrorCode;
-    message = errors::TakeErrorMessage();
-  }
-  errors::ClearError();
-  errors::SetTrapping(trap);
-  if (code == 0) return;
+  errors::Report closing = errors::Untrapped([] { table::USE("", nullptr, 0); });
+  if (report.code == 0) report = std::move(closing);
+  if (report.code == 0) return;
   if (created) platform::DeleteFile(name);
-  errors::RaiseError(code, message);
+  errors::RaiseError(report.code, report.message);
 }
 
 void SetVersionDefaults() { version_record.num = table::Real48{{129, 0, 0, 0, 0, 0}}; }
 void SetSettingsDefaults() { settings_record.ulogpath = "C:\\VAZU\\"; }
 
 }  // namespace
+
+bool WorkingDirectoryThere() {
+  if (platform::WorkingDirectoryExists()) return true;
+  errors::RaiseError(3, "The working directory no longer exists. [LoadAndInitialize]");
+  return false;
+}
 
 void InitDirectories() {
   // HELP\ holds only the help file: a HELP\ that cannot be made matters only

@@ -9,6 +9,7 @@
 #include "errors/errors.h"
 #include "forms/forms.h"
 #include "platform/platform.h"
+#include "rules.h"
 #include "table/table.h"
 #include "ui/ui.h"
 
@@ -115,13 +116,16 @@ void StartToolkit(StartStep last) {
   for (std::size_t step = 0; step <= static_cast<std::size_t>(last); ++step) kSteps[step]();
 }
 
-void StartLayers() {
-  StartToolkit();
+void ResetProgram(StartStep last, bool on_screen) {
+  StartToolkit(last);
+  InitOnScreen = on_screen;
   // The program's own records start empty.
   version_record = VersionRecord{};
   settings_record = SettingsRecord{};
   ClearFieldDefs();
 }
+
+void StartLayers() { ResetProgram(StartStep::kMessageBox, true); }
 
 void PaintBackground() {
   ui::SetColors(ui::kLightBlue, ui::kWhite, ui::kLightBlue, ui::kWhite);
@@ -139,12 +143,7 @@ void ShowTitleLine() {
 }
 
 void LoadAndInitialize() {
-  // Every name of the program is relative to the facility directory: without
-  // it they would resolve elsewhere.
-  if (!platform::WorkingDirectoryExists()) {
-    errors::RaiseError(3, "The working directory no longer exists. [LoadAndInitialize]");
-    return;
-  }
+  if (!WorkingDirectoryThere()) return;
   ReadVersionRecord();
   ShowTitleLine();
   ui::SetColors(ui::kRed, ui::kWhite, ui::kRed, ui::kWhite);

@@ -25,12 +25,21 @@ extern const char kPathRefusal[];
 // backslash: none can be added.
 bool CheckPath(std::string& text);
 
+// ---- Writing the settings ------------------------------------------------------------
+
+// Why the settings table cannot be written, for a code of table::WriteCheck
+// (5: "may only be read", else: "is no longer there"), to follow its name.
+const char* WriteCheckReason(int code);
+
 // ---- First run -----------------------------------------------------------------------
 
 // Whether the first run shows an INITIALIZE box for each item it makes and
 // holds it 600 ms: on for the screen; off for the command line, which makes
 // the same items in the same order without one.
 extern bool InitOnScreen;
+// Every name of the program is relative to the facility directory: without
+// it they would resolve elsewhere. False, error 3 reported, when it is gone.
+bool WorkingDirectoryThere();
 
 // ---- The product's tables ---------------------------------------------------------------
 
@@ -42,6 +51,8 @@ bool ProductPresent();
 // and the letter case stay as they are. The quote ends at the next double
 // quote, so names holding one are refused before they get here.
 std::string Quoted(const std::string& name);
+// The product directory holds a double quote: its tables cannot be named.
+bool ProductPathHasQuote();
 // The table an area name names in the product's AREAS\: its first word after
 // any leading blanks.
 std::string AreaWord(const std::string& name);

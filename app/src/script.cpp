@@ -16,7 +16,6 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app_internal.h"
@@ -209,8 +208,6 @@ std::string ToLocale(const std::string& text) {
   return Encoded(glyphs);
 }
 
-bool NextUtf8(std::string_view text, std::size_t& p, char32_t& cp);
-
 // A message of the table layer: code page 437 text (the names in the
 // settings) and host paths, whose names are UTF-8 on disk; a sequence that
 // is UTF-8 is taken as such, any other byte as its glyph.
@@ -219,7 +216,7 @@ std::string MessageToLocale(const std::string& message) {
   for (std::size_t p = 0; p < message.size();) {
     char32_t cp = 0;
     const auto ch = static_cast<unsigned char>(message[p]);
-    if (ch >= 0x80 && NextUtf8(message, p, cp)) {
+    if (ch >= 0x80 && core::NextUtf8(message, p, cp)) {
       text += cp;
     } else {
       text += ch < 0x80 ? static_cast<char32_t>(ch) : platform::Cp437Glyph(ch);
@@ -227,26 +224,6 @@ std::string MessageToLocale(const std::string& message) {
     }
   }
   return Encoded(text);
-}
-
-// The next character of UTF-8 text at p (advanced past it); false for a
-// malformed or overlong sequence.
-bool NextUtf8(std::string_view text, std::size_t& p, char32_t& cp) {
-  const auto lead = static_cast<unsigned char>(text[p]);
-  const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-  if (extra < 0) return false;
-  cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    const std::size_t at = p + static_cast<std::size_t>(k);
-    if (at >= text.size()) return false;
-    const auto next = static_cast<unsigned char>(text[at]);
-    if ((next & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  p += static_cast<std::size_t>(extra) + 1;
-  return true;
 }
 
 enum class Conversion { kDone, kMalformed, kNotInCodePage, kControl };
@@ -261,7 +238,7 @@ Conversion FromLocale(const std::string& text, std::string& cp437) {
   for (std::size_t p = 0; p < text.size();) {
     char32_t cp = 0;
     if (utf8) {
-      if (!NextUtf8(text, p, cp)) return Conversion::kMalformed;
+      if (!core::NextUtf8(text, p, cp)) return Conversion::kMalformed;
     } else {
       wchar_t wide = 0;
       const std::size_t n = std::mbrtowc(&wide, text.data() + p, text.size() - p, &state);
@@ -297,8 +274,6 @@ std::string JsonString(const std::string& text) {
   }
   return out + "\"";
 }
-
-std::string Trimmed(const std::string& text) { return core::RTrim(core::LTrim(text)); }
 
 // ---- The run ---------------------------------------------------------------------------
 
@@ -392,10 +367,7 @@ bool ReadSettings() {
 // The first run's directories and tables, as an interactive first run makes
 // them, without its boxes and pauses.
 bool MakeControlFiles() {
-  if (!platform::WorkingDirectoryExists()) {
-    errors::RaiseError(3, "The working directory no longer exists. [LoadAndInitialize]");
-    return false;
-  }
+  if (!WorkingDirectoryThere()) return false;
   InitDirectories();
   if (Failed()) return false;
   InitControlFiles();
@@ -411,8 +383,7 @@ int WriteSettings(void (*change)(void*), void* context) {
   if (const int code = table::WriteCheck(); code != 0) {
     table::USE("", nullptr, 0);
     errors::ClearError();
-    Say(code == 5 ? "the settings cannot be written: CTL\\_GSET.DBF may only be read"
-                  : "the settings cannot be written: CTL\\_GSET.DBF is no longer there");
+    Say(std::string("the settings cannot be written: CTL\\_GSET.DBF ") + WriteCheckReason(code));
     return kScriptFailed;
   }
   if (table::RecCount() == 0) {
@@ -477,7 +448,7 @@ bool FormValue(int index, const std::string& name, const std::string& typed, std
   // The form's picture upper-cases every letter as it is typed.
   for (char& c : text) c = static_cast<char>(ui::UpperChar(static_cast<uint8_t>(c)));
   if (index == kOfflineDrv) {
-    const std::string letter = Trimmed(text);
+    const std::string letter = core::Trim(text);
     if (letter.size() > 1 || (letter.size() == 1 && (letter[0] < 'A' || letter[0] > 'Z'))) {
       Say(name + ": the offline drive is one letter, A to Z");
       return false;
@@ -486,7 +457,7 @@ bool FormValue(int index, const std::string& name, const std::string& typed, std
     return true;
   }
   // The field holds 45 characters: a longer path cannot be typed into it.
-  if (Trimmed(text).size() > kPathSettingWidth) {
+  if (core::Trim(text).size() > kPathSettingWidth) {
     Say(name + ": a path has at most 45 characters");
     return false;
   }
@@ -544,7 +515,7 @@ int CheckProduct() {
         "; set PROGPATH");
     return kScriptNotThere;
   }
-  if (ProductPath().find('"') != std::string::npos) {
+  if (ProductPathHasQuote()) {
     Say("PROGPATH may not contain a double quote");
     return kScriptRefused;
   }
@@ -648,11 +619,11 @@ int OpenArea(const std::string& given, std::string& area_name) {
       Say("the product has no area named \"" + given + "\"");
       return kScriptRefused;
     }
-    wanted = ui::UpperString(Trimmed(wanted));
+    wanted = ui::UpperString(core::Trim(wanted));
     for (int32_t n = 1; n <= count && found == 0; ++n) {
       table::Go(n);
       if (Failed()) return TableFailure();
-      if (ui::UpperString(Trimmed(AreaName())) == wanted) found = n;
+      if (ui::UpperString(core::Trim(AreaName())) == wanted) found = n;
     }
     if (found == 0) {
       Say("the product has no area named \"" + given + "\"");
@@ -663,7 +634,7 @@ int OpenArea(const std::string& given, std::string& area_name) {
   if (Failed()) return TableFailure();
   // As the chooser names it: the list's upper-cased text, its first word.
   const std::string listed = ui::UpperString(AreaName());
-  area_name = Trimmed(listed);
+  area_name = core::Trim(listed);
   const std::string word = AreaWord(listed);
   if (!SafeAreaWord(word)) {
     Say("the area name \"" + ToLocale(area_name) + "\" cannot name a table of the product");
@@ -767,12 +738,8 @@ int RunScript(const ScriptRequest& request, std::FILE* out, std::FILE* err) {
     Say("cannot use the facility directory \"" + request.directory + "\": " + std::strerror(errno));
     return kScriptNotThere;
   }
-  StartToolkit(StartStep::kTables);
+  ResetProgram(StartStep::kTables, false);
   errors::SetTrapping(false);
-  InitOnScreen = false;
-  version_record = VersionRecord{};
-  settings_record = SettingsRecord{};
-  ClearFieldDefs();
   int status = kScriptRefused;
   switch (request.action) {
     case ScriptRequest::kShow: status = Show(request); break;

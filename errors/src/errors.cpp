@@ -184,6 +184,10 @@ std::string StandardMessage(uint16_t code) {
   return "Undefined error";
 }
 
+std::string ErrorRow(uint16_t code) {
+  return "Error # " + FormatCode(code) + " (" + StandardMessage(code) + ")";
+}
+
 void RaiseError(uint16_t code, const std::string& message) {
   ErrorMessage = core::Cut(message);
   ErrorCode = code;
@@ -222,7 +226,7 @@ void FatalError() {
   }
   if (ErrorCode == 0) return;
   uint16_t code = ErrorCode;
-  std::string error_row = "Error # " + FormatCode(code) + " (" + StandardMessage(code) + ")";
+  std::string error_row = ErrorRow(code);
   std::vector<std::string> lines = MessageLines(TakeErrorMessage());
 
   // The report's rows: a blank one, "Program halted.", the error row, the

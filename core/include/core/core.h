@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace core {
 
@@ -62,10 +63,15 @@ std::string Cut(const std::string& s, std::size_t capacity = kShortStringMax);
 // The text without its leading, or its trailing, blanks.
 std::string LTrim(const std::string& s);
 std::string RTrim(const std::string& s);
+// The text without its blanks at either end.
+std::string Trim(const std::string& s);
 std::string Spaces(int n);                  // n blanks, n cut to 0..255
 std::string Replicate(int n, uint8_t ch);   // n copies of ch, same bounds
 // Appends the UTF-8 bytes of one Unicode character.
 void AppendUtf8(std::string& out, char32_t cp);
+// The next character of UTF-8 text at p (advanced past it); false, p left
+// where it was, for a malformed or overlong sequence or a surrogate.
+bool NextUtf8(std::string_view text, std::size_t& p, char32_t& cp);
 
 // ---- The 6-byte real ------------------------------------------------------------
 // Byte 0 the exponent biased by 129 (0 means the value 0), bytes 1-5 a 39-bit

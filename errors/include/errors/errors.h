@@ -43,6 +43,20 @@ Report TakeReport();
 void RestoreReport(const Report& report);
 // The standard meaning of a code ("Undefined error" for unknown codes).
 std::string StandardMessage(uint16_t code);
+// The fatal-error screen's error row: "Error # ", the code right-aligned in
+// three columns, and its standard meaning in brackets.
+std::string ErrorRow(uint16_t code);
+// Runs an operation that looks at its failure itself: from a clear error
+// state, with trapping off, put back afterwards. Returns what the operation
+// reported, taken out of the error state.
+template <class Operation>
+Report Untrapped(Operation&& operation) {
+  const bool trap = SetTrapping(false);
+  ClearError();
+  operation();
+  SetTrapping(trap);
+  return TakeReport();
+}
 
 // ---- Core start-up and national conventions ----------------------------------
 
