@@ -37,10 +37,6 @@ void CatchSignals() {
   action.sa_flags = SA_RESTART | SA_RESETHAND;
   action.sa_handler = OnTermination;
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &action, nullptr);
-  // A write past the file-size limit fails and is reported.
-  action.sa_flags = 0;
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &action, nullptr);
 }
 
 const Backend kNoTerminalBackend = {
@@ -66,16 +62,11 @@ void StartWithoutTerminal() {
   using namespace detail;
   if (started) return;
   started = true;
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  PrepareHost();
   CatchSignals();
   ResetConsole();
   Install(kNoTerminalBackend);
   std::atexit(RunExitStepsAtExit);
 }
-
-char32_t Cp437Glyph(uint8_t ch) { return detail::Cp437ToUnicode(ch); }
-
-int Cp437Byte(char32_t cp) { return detail::UnicodeToCp437(cp); }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace platform::detail {
 namespace {
 
@@ -81,3 +83,11 @@ char Cp437ToAscii(uint8_t ch) {
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+char32_t Cp437Glyph(uint8_t ch) { return detail::Cp437ToUnicode(ch); }
+
+int Cp437Byte(char32_t cp) { return detail::UnicodeToCp437(cp); }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -98,6 +100,20 @@ int HostCountryCode() {
     if (value != nullptr && *value != '\0') return CountryFromLocale(value);
   }
   return 0;
+}
+
+void PrepareHost() {
+  std::setlocale(LC_ALL, "");
+  // Numbers keep the "C" conventions whatever the locale: the national
+  // decimal point is the program's own business.
+  std::setlocale(LC_NUMERIC, "C");
+  // A write past the file-size limit fails (EFBIG) and is reported as a
+  // full disk like any other failed write, instead of the signal ending the
+  // program at once (with the terminal raw, and a table half written).
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &action, nullptr);
 }
 
 }  // namespace platform::detail

@@ -27,4 +27,8 @@ std::size_t FreeBelowLimits(uint64_t address_limit, uint64_t address_used, uint6
 // The locale's country (LC_ALL, then LC_CTYPE, then LANG).
 int HostCountryCode();
 
+// What every run sets up first, with the terminal or without: the user's
+// locale (numbers excepted) and SIGXFSZ ignored.
+void PrepareHost();
+
 }  // namespace platform::detail

@@ -373,15 +373,9 @@ std::size_t ControlIntroducer(const KeyDecoder& d, std::string_view s, bool& csi
 
 bool IsParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
 
-void BeginString(KeyDecoder& d) {
-  d.swallowing = Swallowing::kString;
-  d.string_esc = false;
-  d.string_utf8 = 0;
-  d.string_c2 = false;
-}
-
-void EndSwallowing(KeyDecoder& d) {
-  d.swallowing = Swallowing::kNothing;
+// Begins swallowing (a string), or ends it (kNothing), from a clean state.
+void SetSwallowing(KeyDecoder& d, Swallowing what) {
+  d.swallowing = what;
   d.string_esc = false;
   d.string_utf8 = 0;
   d.string_c2 = false;
@@ -449,7 +443,7 @@ std::size_t Swallow(KeyDecoder& d, std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
       auto b = static_cast<uint8_t>(s[i]);
       if (b >= 0x20 && b <= 0x3F) continue;  // parameter and intermediate bytes
-      EndSwallowing(d);
+      SetSwallowing(d, Swallowing::kNothing);
       // Through the final byte; any other byte breaks the sequence off and
       // counts on its own.
       return b >= 0x40 && b <= 0x7E ? i + 1 : i;
@@ -471,7 +465,7 @@ std::size_t Swallow(KeyDecoder& d, std::string_view s) {
       if ((b & 0xC0) == 0x80) {
         --d.string_utf8;
         if (d.string_utf8 == 0 && d.string_c2 && b == kSt) {
-          EndSwallowing(d);
+          SetSwallowing(d, Swallowing::kNothing);
           return i + 1;
         }
         continue;
@@ -479,7 +473,7 @@ std::size_t Swallow(KeyDecoder& d, std::string_view s) {
       d.string_utf8 = 0;  // a broken character: the byte stands on its own
     }
     if (d.string_esc) {
-      EndSwallowing(d);
+      SetSwallowing(d, Swallowing::kNothing);
       if (b == '\\') return i + 1;
       if (i > 0) return i - 1;
       d.held.assign(1, static_cast<char>(keys::kEsc));  // the Esc came with the last read
@@ -488,10 +482,10 @@ std::size_t Swallow(KeyDecoder& d, std::string_view s) {
     if (b == keys::kEsc) {
       d.string_esc = true;
     } else if (b == 7 || b == kSt) {
-      EndSwallowing(d);
+      SetSwallowing(d, Swallowing::kNothing);
       return i + 1;
     } else if (b < 0x20 || b == 0x7F) {
-      EndSwallowing(d);
+      SetSwallowing(d, Swallowing::kNothing);
       return i;
     } else if (d.utf8 && b >= 0xC2 && b <= 0xF4) {
       d.string_utf8 = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
@@ -549,7 +543,7 @@ std::size_t EscSequence(KeyDecoder& d, std::string_view s, std::vector<DecodedIn
     if (s.size() < 3) return 0;
     const char body = s[2];
     if ((body >= 0x20 && body <= 0x3F) || (c == ']' && (body == 'l' || body == 'L'))) {
-      BeginString(d);
+      SetSwallowing(d, Swallowing::kString);
       return 2;
     }
   }
@@ -582,15 +576,18 @@ std::size_t EscSequence(KeyDecoder& d, std::string_view s, std::vector<DecodedIn
 
 // Decodes the input at the start of s: the bytes used, 0 when incomplete.
 std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
-  bool csi = false;
-  if (std::size_t intro = ControlIntroducer(d, s, csi)) return ControlSequence(d, s, intro, csi, out);
   auto b = static_cast<uint8_t>(s[0]);
-  if (b == keys::kEsc) return EscSequence(d, s, out);
+  if (b == keys::kEsc) {
+    bool csi = false;
+    if (std::size_t intro = ControlIntroducer(d, s, csi)) return ControlSequence(d, s, intro, csi, out);
+    return EscSequence(d, s, out);
+  }
   long c1 = 0;
   if (std::size_t len = C1At(d, s, c1)) {
+    if (c1 == kCsi || c1 == kSs3) return ControlSequence(d, s, len, c1 == kCsi, out);
     // The C1 controls of strings begin one; the others (a stray ST among
     // them) mean nothing here.
-    if (c1 == kOsc || c1 == kDcs || c1 == kApc || c1 == kPm || c1 == kSos) BeginString(d);
+    if (c1 == kOsc || c1 == kDcs || c1 == kApc || c1 == kPm || c1 == kSos) SetSwallowing(d, Swallowing::kString);
     return len;
   }
   if (b < 0x20 || b == 0x7F) {
@@ -675,7 +672,7 @@ void DecodeInput(KeyDecoder& decoder, std::string_view bytes, uint64_t now_ms,
   }
   // A sequence being swallowed whose end never came.
   if (decoder.swallowing != Swallowing::kNothing && now_ms - decoder.held_since_ms >= kSwallowGapMs)
-    EndSwallowing(decoder);
+    SetSwallowing(decoder, Swallowing::kNothing);
   if (bytes.empty()) return;
   decoder.held_since_ms = now_ms;
   Feed(decoder, bytes, out);

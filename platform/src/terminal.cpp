@@ -146,11 +146,6 @@ void CatchSignals() {
     action.sa_handler = OnSuspend;
     sigaction(SIGTSTP, &action, nullptr);
   }
-  // A write past the file-size limit fails (EFBIG) and is reported as a
-  // full disk like any other failed write, instead of the signal ending the
-  // program at once with the terminal raw and a table half written.
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &action, nullptr);
   action.sa_handler = OnCrash;
   action.sa_flags = SA_RESETHAND | SA_NODEFER;
   for (int sig : kCrashSignals) sigaction(sig, &action, nullptr);
@@ -230,15 +225,19 @@ bool IsLineless(int fd) {
   return (m >= 136 && m <= 143) || m == 3 || (m == 4 && minor(st.st_rdev) < 64);
 }
 
-// The line's output speed as it is set now. 38 400 baud on a pseudo-terminal
-// or a virtual console is the speed that nobody set (a terminal window, ssh,
-// the console): full speed.
+// The output is a pseudo-terminal or a virtual console: worked out at start.
+bool output_lineless = false;
+
+// The line's output speed as it is set now (read at start and on coming back
+// from a suspension, when somebody may have changed it). 38 400 baud on a
+// pseudo-terminal or a virtual console is the speed that nobody set (a
+// terminal window, ssh, the console): full speed.
 void ReadLineSpeed() {
   termios modes{};
   line_bits_per_second = 0;
   if (tcgetattr(STDOUT_FILENO, &modes) != 0) return;
   long baud = BaudOf(cfgetospeed(&modes));
-  if (baud == 38400 && IsLineless(STDOUT_FILENO)) baud = 0;
+  if (baud == 38400 && output_lineless) baud = 0;
   line_bits_per_second = baud;
 }
 
@@ -266,7 +265,6 @@ void SendPicture() {
 
 // Sends the picture, or holds it back while input waits or the line is busy.
 void OfferPicture() {
-  ReadLineSpeed();
   if (InputWaiting() || LineBusy(NowUs())) {
     picture_due = true;
     return;
@@ -493,10 +491,7 @@ void StartTerminal() {
   using namespace detail;
   if (state != State::kOff) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse("needs a terminal");
-  std::setlocale(LC_ALL, "");
-  // Numbers keep the "C" conventions whatever the locale: the national
-  // decimal point is the program's own business.
-  std::setlocale(LC_NUMERIC, "C");
+  PrepareHost();
   const char* term = std::getenv("TERM");
   std::string problem = TerminalTypeProblem(term);
   if (!problem.empty()) Refuse(problem);
@@ -506,6 +501,8 @@ void StartTerminal() {
   if (screen == nullptr) Refuse("cannot start terminal type \"" + std::string(term) + "\"");
   set_term(screen);
   SetRawModes();
+  output_lineless = IsLineless(STDOUT_FILENO);
+  ReadLineSpeed();
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder.utf8 = utf8;
   ScreenStart(utf8);

@@ -252,6 +252,7 @@ struct Capabilities {
   std::string reset_sgr;  // sgr0 without what it does to the character sets
   std::string bold_p, blink_p, rev_p, op_p;
   std::string fg[16], bg[8], fg_p[16], bg_p[8];
+  std::string no_move;  // longer than any move along a row: the start for the shortest
 } caps;
 
 int term_rows = kRows, term_cols = kColumns;
@@ -291,6 +292,7 @@ void PrepareCapabilities() {
   Prepare(c.indn, "indn", kRows + 1);
   Prepare(c.rin, "rin", kRows + 1);
   Prepare(c.ich, "ich", 2);
+  c.no_move = Expand(c.cup, 0, 0, 0) + std::string(16, ' ');
   c.csr = HasTerminfo("csr");
   c.am = TerminfoFlag("am");
   c.xenl = TerminfoFlag("xenl");
@@ -420,6 +422,10 @@ struct Paint {
 // reset when only attributes are added and colours changed, else from a
 // reset; whichever is shorter.
 std::string LookBytes(const Look& from, bool known, const Look& to, bool& resets) {
+  if (known && from == to) {
+    resets = false;
+    return std::string();
+  }
   const Capabilities& c = caps;
   auto emit = [](std::vector<const std::string*> strings, std::vector<const std::string*> params) {
     std::string out;
@@ -457,10 +463,6 @@ std::string LookBytes(const Look& from, bool known, const Look& to, bool& resets
   std::string best = emit(strings, params);
   resets = true;
   if (!known) return best;
-  if (from == to) {
-    resets = false;
-    return std::string();
-  }
 
   // Without one: no attribute to switch off, and a colour going back to the
   // terminal's own only both at once (op).
@@ -514,7 +516,7 @@ void Consider(std::string& best, std::string candidate) {
 std::string Across(int from, int to) {
   Capabilities& c = caps;
   if (from == to) return std::string();
-  std::string best = Expand(c.cup, 0, 0, 0) + std::string(16, ' ');  // longer than any
+  std::string best = c.no_move;
   if (c.hpa.present) Consider(best, Expand(c.hpa, static_cast<std::size_t>(to), to));
   if (to < from) {
     int n = from - to;
