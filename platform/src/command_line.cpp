@@ -62,7 +62,7 @@ void StartWithoutTerminal() {
   using namespace detail;
   if (started) return;
   started = true;
-  PrepareHost();
+  PrepareHost(true);
   CatchSignals();
   ResetConsole();
   Install(kNoTerminalBackend);

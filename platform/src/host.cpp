@@ -102,11 +102,14 @@ int HostCountryCode() {
   return 0;
 }
 
-void PrepareHost() {
-  std::setlocale(LC_ALL, "");
-  // Numbers keep the "C" conventions whatever the locale: the national
-  // decimal point is the program's own business.
-  std::setlocale(LC_NUMERIC, "C");
+void PrepareHost(bool messages) {
+  // Only the character set is taken from the locale (the terminal's glyphs
+  // and the texts of the command line); numbers, dates and the rest keep
+  // the "C" conventions whatever the locale, the national forms being the
+  // program's own business. The system's messages follow the locale where
+  // they are shown (the command line's).
+  std::setlocale(LC_CTYPE, "");
+  if (messages) std::setlocale(LC_MESSAGES, "");
   // A write past the file-size limit fails (EFBIG) and is reported as a
   // full disk like any other failed write, instead of the signal ending the
   // program at once (with the terminal raw, and a table half written).

@@ -28,7 +28,8 @@ std::size_t FreeBelowLimits(uint64_t address_limit, uint64_t address_used, uint6
 int HostCountryCode();
 
 // What every run sets up first, with the terminal or without: the user's
-// locale (numbers excepted) and SIGXFSZ ignored.
-void PrepareHost();
+// character set (and with messages, the system's messages in the user's
+// language) and SIGXFSZ ignored.
+void PrepareHost(bool messages);
 
 }  // namespace platform::detail

@@ -1,13 +1,11 @@
-// The real terminal backend: start-up on a tty that curses can drive, the
-// raw keyboard and the mouse reports read from standard input and decoded
-// by the key decoder, the termination and crash signals, and the one
-// shutdown that every way out goes through, and the pacing of pictures to
-// what the line can carry. Curses only starts and ends the terminal; the
-// screen's output is our own (terminal_screen.cpp), and curses never reads
+// The real terminal backend: start-up on a tty whose terminfo description
+// allows a full screen, the raw keyboard and the mouse reports read from
+// standard input and decoded by the key decoder, the termination and crash
+// signals, and the one shutdown that every way out goes through, and the
+// pacing of pictures to what the line can carry. The screen's output is our
+// own (terminal_screen.cpp) over the terminfo strings; nothing else reads
 // the input, so the bytes waiting are always the terminal's own and can be
 // polled for.
-#define NCURSES_NOMACROS
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -40,10 +38,10 @@ namespace {
 
 enum class State { kOff, kOn, kDown };
 State state = State::kOff;
-SCREEN* screen = nullptr;
 termios shell_modes{};
 termios program_modes{};  // the raw modes, put back after a suspension
 bool terminal_gone = false;
+int terminal_rows = 25, terminal_cols = 80;  // the terminal's size, as last learnt
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t resumed = 0;  // continued after a suspension
 
@@ -130,7 +128,6 @@ void OnCrash(int sig) {
   raise(sig);  // the default action now, thanks to SA_RESETHAND
 }
 
-// Installed before curses starts, so that it leaves these signals to us.
 void CatchSignals() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -167,22 +164,18 @@ void PrepareCrashRestore() {
 
 // ---- Start-up checks ------------------------------------------------------------
 
-// Raw input: Ctrl-C, -S, -Q, -Z, -V arrive as keys, Enter as 13, all eight bits.
+// Raw input: Ctrl-C, -S, -Q, -Z, -V arrive as keys, Enter as 13, all eight
+// bits, nothing echoed; output as written (no newline made into CR LF).
 void SetRawModes() {
-  raw();
-  noecho();
-  nonl();
-  typeahead(-1);  // curses must not look at the input to cut updates short
-  termios modes{};
-  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | IXON | IXOFF | ICRNL | INLCR | IGNCR);
-    modes.c_cflag |= CS8;
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-  }
+  termios modes = shell_modes;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  modes.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | IXON | IXOFF | ICRNL | INLCR | IGNCR);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_cflag |= CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
   tcgetattr(STDIN_FILENO, &program_modes);
-  def_prog_mode();
 }
 
 // ---- Output pacing ------------------------------------------------------------------
@@ -319,9 +312,11 @@ bool Deliver() {
 void FollowResize() {
   resized = 0;
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resizeterm(size.ws_row, size.ws_col);
-  ScreenResized();
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    terminal_rows = size.ws_row;
+    terminal_cols = size.ws_col;
+  }
+  ScreenResized(terminal_rows, terminal_cols);
 }
 
 // Back from a suspension: the raw modes, the alternate screen, the mouse
@@ -446,10 +441,9 @@ void Shutdown() {
   if (meta_escape) restore += kMetaEscapeRestore;
   AppendTerminfo(restore, "cnorm");  // the cursor visible
   std::string picture = ScreenFinalPicture(ended_by_signal);
-  if (!terminal_gone) WriteTerminal(restore);
-  endwin();
-  if (!terminal_gone) WriteTerminal(picture);
+  if (!terminal_gone) WriteTerminal(restore + TerminalExit(terminal_rows));
   tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes);
+  if (!terminal_gone) WriteTerminal(picture);
 }
 
 // exit() from anywhere still runs the end-of-program steps, then restores.
@@ -491,21 +485,19 @@ void StartTerminal() {
   using namespace detail;
   if (state != State::kOff) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse("needs a terminal");
-  PrepareHost();
+  PrepareHost(false);
   const char* term = std::getenv("TERM");
   std::string problem = TerminalTypeProblem(term);
   if (!problem.empty()) Refuse(problem);
   tcgetattr(STDIN_FILENO, &shell_modes);
   CatchSignals();
-  screen = newterm(term, stdout, stdin);
-  if (screen == nullptr) Refuse("cannot start terminal type \"" + std::string(term) + "\"");
-  set_term(screen);
+  TerminalSize(terminal_rows, terminal_cols);
   SetRawModes();
   output_lineless = IsLineless(STDOUT_FILENO);
   ReadLineSpeed();
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder.utf8 = utf8;
-  ScreenStart(utf8);
+  ScreenStart(utf8, terminal_rows, terminal_cols);
   // The Linux console has the mouse only through its own selection service.
   mouse_capable = HasTerminfo("kmous") && std::strncmp(term, "linux", 5) != 0;
   meta_escape = std::strncmp(term, "xterm", 5) == 0;

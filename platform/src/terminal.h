@@ -9,8 +9,19 @@
 namespace platform::detail {
 
 // What keeps the terminal type from being driven (unknown, no cursor
-// addressing); empty when it can be. Before curses starts.
+// addressing); empty when it can be, and its description is then the one
+// the other services read.
 std::string TerminalTypeProblem(const char* term);
+// The terminal's size as its description was loaded: the window's, or
+// LINES and COLUMNS from the environment where they are set.
+void TerminalSize(int& rows, int& cols);
+// What takes the terminal over for a full screen of that many rows (the
+// alternate screen, the whole screen as scrolling region, attributes and
+// insert mode off, the margins as described, a cleared screen), and what
+// hands it back (the cursor on the last row, the normal screen, the
+// keypad's own codes).
+std::string TerminalEntry(int rows);
+std::string TerminalExit(int rows);
 // Whether the running terminal has a string capability.
 bool HasTerminfo(const char* capability);
 // A boolean capability (false when absent), a numeric one (-1 when absent),
@@ -18,6 +29,9 @@ bool HasTerminfo(const char* capability);
 bool TerminfoFlag(const char* capability);
 int TerminfoNumber(const char* capability);
 std::string Terminfo(const char* capability);
+// A string capability as the description holds it (no padding taken out),
+// for the ones that are data rather than output (acsc).
+std::string TerminfoText(const char* capability);
 
 // Terminal output built with the terminfo strings of the running terminal,
 // appended to a string instead of being written (usable before the screen
@@ -29,17 +43,17 @@ void AppendTerminfo(std::string& out, const char* capability, int p1, int p2);
 // Writes all of the bytes to the terminal; false when it is gone.
 bool WriteTerminal(const std::string& bytes);
 
-// Sets up colours, glyphs and the terminal's capabilities once the curses
-// screen exists, and clears the screen.
-void ScreenStart(bool utf8);
+// Sets up colours, glyphs and the terminal's capabilities for a terminal of
+// that size, takes the terminal over and clears the screen.
+void ScreenStart(bool utf8, int rows, int cols);
 // Brings the terminal up to date with the cell array, the cursor position and
 // the cursor shape: only what differs from what the terminal shows, in the
 // fewest bytes its capabilities allow. Returns the number of bytes written.
 std::size_t ScreenShow();
 // After a change of the terminal's size: everything is drawn afresh.
-void ScreenResized();
-// After the program was suspended: curses told that the terminal's cursor
-// may show whatever, so that the next update sets it.
+void ScreenResized(int rows, int cols);
+// After the program was suspended: the terminal's cursor may show
+// whatever, so that the next update sets it.
 void ScreenResumed();
 // The terminal is smaller than the 80x25 screen (a notice shows instead).
 bool ScreenTooSmall();
@@ -47,7 +61,7 @@ bool ScreenTooSmall();
 // what puts it back as the terminal had it.
 bool ScreenShapeChanged();
 std::string ScreenShapeReset();
-// The last picture for the terminal's normal screen after curses ended: the
+// The last picture for the terminal's normal screen once it is back: the
 // cell array's rows and the cursor where the console left it, or, with
 // below, at the start of a fresh line under the picture.
 std::string ScreenFinalPicture(bool below);

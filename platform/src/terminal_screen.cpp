@@ -7,9 +7,7 @@
 // combined colour sequence, and the terminal's scrolling region when a block
 // of rows has moved. Also the cursor and its shape, the notice on a terminal
 // that is too small, and the last picture left on the normal screen at the
-// end. Curses started the terminal; it draws nothing here.
-#define NCURSES_NOMACROS
-#include <curses.h>
+// end, and what takes the terminal over at the start.
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,18 +29,19 @@
 namespace platform::detail {
 namespace {
 
-// Curses colour of each DOS colour 0-7 (DOS counts blue first, curses red).
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// Terminfo colour of each DOS colour 0-7 (DOS counts blue first, terminfo
+// red: black 0, red 1, green 2, yellow 3, blue 4, magenta 5, cyan 6, white 7).
+constexpr short kTerminfoColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 enum class ColourDepth { kNone, kEight, kSixteen };
 ColourDepth depth = ColourDepth::kNone;
 bool utf8_glyphs = true;
 
 // How each character byte is drawn on a terminal without UTF-8: the locale's
-// own character, a curses line-drawing character, or an ASCII stand-in.
+// own character, a character of the terminal's line-drawing set (sent
+// between smacs and rmacs), or an ASCII stand-in.
 wchar_t locale_glyph[256];
-chtype acs_glyph[256];
+char acs_glyph[256];
 
 // ---- Looks and glyphs -----------------------------------------------------------
 
@@ -79,13 +78,13 @@ Look LookOf(uint8_t attr) {
   if (attr & 0x80) look.flags |= kBlink;
   switch (depth) {
     case ColourDepth::kSixteen:
-      look.fg = static_cast<int8_t>(kCursesColour[fg & 7] + (fg & 8));
-      look.bg = static_cast<int8_t>(kCursesColour[bg]);
+      look.fg = static_cast<int8_t>(kTerminfoColour[fg & 7] + (fg & 8));
+      look.bg = static_cast<int8_t>(kTerminfoColour[bg]);
       break;
     case ColourDepth::kEight:
       if (bg != 0 || (fg & 7) != 7) {
-        look.fg = static_cast<int8_t>(kCursesColour[fg & 7]);
-        look.bg = static_cast<int8_t>(kCursesColour[bg]);
+        look.fg = static_cast<int8_t>(kTerminfoColour[fg & 7]);
+        look.bg = static_cast<int8_t>(kTerminfoColour[bg]);
       }
       if (fg & 8) look.flags |= kBold;
       break;
@@ -99,35 +98,36 @@ Look LookOf(uint8_t attr) {
   return look;
 }
 
-// The curses line-drawing stand-in of a glyph, 0 when there is none. Double
-// lines become single ones.
-chtype AcsFor(uint8_t ch) {
+// The line-drawing character of a glyph, as the VT100 names it (terminfo's
+// acsc maps these names to what the terminal sends), 0 when there is none.
+// Double lines become single ones.
+char Vt100GlyphOf(uint8_t ch) {
   switch (ch) {
-    case 0xB3: case 0xBA: return ACS_VLINE;
-    case 0xC4: case 0xCD: return ACS_HLINE;
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
-    case 0xBF: case 0xBB: case 0xB7: case 0xB8: return ACS_URCORNER;
-    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return ACS_LLCORNER;
-    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return ACS_LRCORNER;
-    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return ACS_LTEE;
-    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return ACS_RTEE;
-    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return ACS_TTEE;
-    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return ACS_BTEE;
-    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return ACS_PLUS;
-    case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
-    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return ACS_BLOCK;
-    case 0x18: case 0x1E: return ACS_UARROW;
-    case 0x19: case 0x1F: return ACS_DARROW;
-    case 0x1A: case 0x10: return ACS_RARROW;
-    case 0x1B: case 0x11: return ACS_LARROW;
-    case 0x04: return ACS_DIAMOND;
-    case 0x07: case 0xF9: case 0xFA: return ACS_BULLET;
-    case 0xF8: return ACS_DEGREE;
-    case 0xF1: return ACS_PLMINUS;
-    case 0xF3: return ACS_LEQUAL;
-    case 0xF2: return ACS_GEQUAL;
-    case 0xE3: return ACS_PI;
-    case 0x9C: return ACS_STERLING;
+    case 0xB3: case 0xBA: return 'x';
+    case 0xC4: case 0xCD: return 'q';
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return 'l';
+    case 0xBF: case 0xBB: case 0xB7: case 0xB8: return 'k';
+    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return 'm';
+    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return 'j';
+    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return 't';
+    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return 'u';
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return 'w';
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return 'v';
+    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return 'n';
+    case 0xB0: case 0xB1: case 0xB2: return 'a';
+    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return '0';
+    case 0x18: case 0x1E: return '-';
+    case 0x19: case 0x1F: return '.';
+    case 0x1A: case 0x10: return '+';
+    case 0x1B: case 0x11: return ',';
+    case 0x04: return '`';
+    case 0x07: case 0xF9: case 0xFA: return '~';
+    case 0xF8: return 'f';
+    case 0xF1: return 'g';
+    case 0xF3: return 'y';
+    case 0xF2: return 'z';
+    case 0xE3: return '{';
+    case 0x9C: return '}';
     default: return 0;
   }
 }
@@ -139,7 +139,20 @@ bool LocaleHas(wchar_t wc) {
   return std::wcrtomb(bytes, wc, &state) != static_cast<std::size_t>(-1);
 }
 
+// What the terminal's line-drawing set sends for each VT100 name (acsc's
+// pairs), 0 where it has none.
+std::array<char, 128> AlternateCharacters() {
+  std::array<char, 128> alternate{};
+  const std::string pairs = TerminfoText("acsc");
+  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    auto name = static_cast<unsigned char>(pairs[i]);
+    if (name != 0 && name < alternate.size()) alternate[name] = pairs[i + 1];
+  }
+  return alternate;
+}
+
 void PrepareLocaleGlyphs() {
+  const std::array<char, 128> alternate = AlternateCharacters();
   for (int ch = 0; ch < 256; ++ch) {
     auto c = static_cast<uint8_t>(ch);
     wchar_t wc = static_cast<wchar_t>(Cp437ToUnicode(c));
@@ -147,7 +160,7 @@ void PrepareLocaleGlyphs() {
     acs_glyph[ch] = 0;
     if (wc < 0x7F || LocaleHas(wc))
       locale_glyph[ch] = wc;
-    else if ((acs_glyph[ch] = AcsFor(c)) == 0)
+    else if ((acs_glyph[ch] = alternate[static_cast<unsigned char>(Vt100GlyphOf(c))]) == 0)
       locale_glyph[ch] = static_cast<wchar_t>(Cp437ToAscii(c));
   }
 }
@@ -173,8 +186,8 @@ void PrepareGlyphs() {
     if (utf8_glyphs) {
       core::AppendUtf8(g.bytes, Cp437ToUnicode(c));
     } else if (acs_glyph[ch] != 0) {
-      g.acs = (acs_glyph[ch] & A_ALTCHARSET) != 0;
-      g.bytes = static_cast<char>(acs_glyph[ch] & A_CHARTEXT);
+      g.acs = true;
+      g.bytes = acs_glyph[ch];
     } else {
       AppendLocaleGlyph(g.bytes, c);
     }
@@ -323,7 +336,7 @@ void PrepareCapabilities() {
   bool ansi = HasTerminfo("setaf") && HasTerminfo("setab");
   for (int n = 0; n < 16; ++n) {
     c.fg[n].clear();
-    int own = kCursesColour[n & 7] + (n & 8);  // the permutation is its own inverse
+    int own = kTerminfoColour[n & 7] + (n & 8);  // the permutation is its own inverse
     if (ansi)
       AppendTerminfo(c.fg[n], "setaf", n);
     else
@@ -334,7 +347,7 @@ void PrepareCapabilities() {
     if (ansi)
       AppendTerminfo(c.bg[n], "setab", n);
     else
-      AppendTerminfo(c.bg[n], "setb", kCursesColour[n]);
+      AppendTerminfo(c.bg[n], "setb", kTerminfoColour[n]);
   }
 
   // One sequence for all: sgr0's own Select Graphic Rendition (what it does to
@@ -387,7 +400,7 @@ Shape shape_sent = Shape::kUnknown;  // what the terminal was last told
 int visible_sent = -1;               // the cursor shown (1), hidden (0), or not known (-1)
 volatile std::sig_atomic_t shape_changed = 0;  // the terminal's own shape was replaced
 
-bool TooSmall() { return LINES < kRows || COLS < kColumns; }
+bool TooSmall() { return term_rows < kRows || term_cols < kColumns; }
 
 // A cleared screen: blanks in the terminal's own colours, the cursor home,
 // attributes off.
@@ -910,11 +923,11 @@ std::size_t Send(const std::string& bytes) {
 std::size_t ShowNotice() {
   char text[96];
   std::snprintf(text, sizeof text, "This screen needs a terminal of %dx%d; this one is %dx%d.", kColumns,
-                kRows, COLS, LINES);
+                kRows, term_cols, term_rows);
   int len = static_cast<int>(std::strlen(text));
   std::string out = caps.sgr0 + caps.clear;
-  AppendTerminfo(out, "cup", LINES / 2, len < COLS ? (COLS - len) / 2 : 0);
-  out.append(text, static_cast<std::size_t>(std::min(len, COLS)));
+  AppendTerminfo(out, "cup", term_rows / 2, len < term_cols ? (term_cols - len) / 2 : 0);
+  out.append(text, static_cast<std::size_t>(std::min(len, term_cols)));
   out += ShapeBytes(Shape::kHidden);
   shape_sent = Shape::kHidden;
   return Send(out);
@@ -930,15 +943,15 @@ void AppendAttr(std::string& out, uint8_t attr) {
     if (fg & 8) AppendTerminfo(out, "bold");  // bright text
     if (bg != 0) AppendTerminfo(out, "rev");  // any background as reverse video
   } else {
-    int curses_fg = kCursesColour[fg & 7];
+    int fg_colour = kTerminfoColour[fg & 7];
     if (fg & 8) {
       if (depth == ColourDepth::kSixteen)
-        curses_fg += 8;
+        fg_colour += 8;
       else
         AppendTerminfo(out, "bold");  // bright foreground on eight colours
     }
-    AppendTerminfo(out, "setaf", curses_fg);          // foreground colour
-    AppendTerminfo(out, "setab", kCursesColour[bg]);  // background colour
+    AppendTerminfo(out, "setaf", fg_colour);          // foreground colour
+    AppendTerminfo(out, "setab", kTerminfoColour[bg]);  // background colour
   }
   if (attr & 0x80) AppendTerminfo(out, "blink");  // blinking text
 }
@@ -948,7 +961,7 @@ bool Plain(Cell c) { return (c.ch == ' ' || c.ch == 0) && c.attr == 7; }
 
 }  // namespace
 
-void ScreenStart(bool utf8) {
+void ScreenStart(bool utf8, int rows, int cols) {
   utf8_glyphs = utf8;
   depth = ColourDepth::kNone;
   int colours = TerminfoNumber("colors"), pairs = TerminfoNumber("pairs");
@@ -963,11 +976,9 @@ void ScreenStart(bool utf8) {
   if (!utf8) PrepareLocaleGlyphs();
   PrepareGlyphs();
   PrepareCapabilities();
-  term_rows = LINES;
-  term_cols = COLS;
-  // Curses' own start (the alternate screen, its modes) goes out with its
-  // first update, which clears the screen; nothing is drawn through it after.
-  doupdate();
+  term_rows = rows;
+  term_cols = cols;
+  WriteTerminal(TerminalEntry(rows));  // ends on a cleared screen
   Cleared(shown);
   shown_valid = true;
   notice_shown = false;
@@ -975,12 +986,12 @@ void ScreenStart(bool utf8) {
   visible_sent = -1;
 }
 
-void ScreenResized() {
+void ScreenResized(int rows, int cols) {
   shown_valid = false;
   notice_shown = false;
   shape_sent = Shape::kUnknown;
-  term_rows = LINES;
-  term_cols = COLS;
+  term_rows = rows;
+  term_cols = cols;
 }
 
 void ScreenResumed() {
@@ -1069,8 +1080,8 @@ std::string ScreenFinalPicture(bool below) {
   const Cell* cells = TextBuffer();
   int cursor_row = 0, cursor_col = 0;
   GetCursorPos(cursor_row, cursor_col);
-  int rows = LINES < kRows ? LINES : kRows;
-  int cols = COLS < kColumns ? COLS : kColumns;
+  int rows = term_rows < kRows ? term_rows : kRows;
+  int cols = term_cols < kColumns ? term_cols : kColumns;
   std::string out;
   AppendTerminfo(out, "sgr0");   // attributes off
   AppendTerminfo(out, "clear");  // blank screen, cursor home

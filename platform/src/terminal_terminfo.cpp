@@ -1,5 +1,6 @@
 // The terminfo services of the terminal backend, kept apart because the
-// terminfo header defines every capability name as a macro.
+// terminfo header defines every capability name as a macro. Only the
+// terminfo library is used: the screen's output is the backend's own.
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <term.h>
@@ -12,23 +13,27 @@
 namespace platform::detail {
 namespace {
 
-std::string* target = nullptr;
-
-int AppendByte(int ch) {
-  target->push_back(static_cast<char>(ch));
-  return ch;
-}
-
 const char* StringCapability(const char* name) {
   char* value = tigetstr(name);
   return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
+// The string as it is sent, without its padding ($<5>, $<2*/>): the delays
+// that terminals at a few hundred baud once needed are of no use to any
+// terminal this program meets, and as NUL bytes they would only cost time.
 void AppendString(std::string& out, const char* value) {
   if (value == nullptr) return;
-  target = &out;
-  tputs(value, 1, AppendByte);
-  target = nullptr;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* q = p + 2;
+      while ((*q >= '0' && *q <= '9') || *q == '.' || *q == '*' || *q == '/') ++q;
+      if (*q == '>' && q > p + 2) {
+        p = q;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
 }
 
 }  // namespace
@@ -40,10 +45,46 @@ std::string TerminalTypeProblem(const char* term) {
   if (setupterm(term, STDOUT_FILENO, &error) != OK)
     return error == -1 ? "no terminal descriptions found for terminal type " + name
                        : "unknown terminal type " + name;
-  bool addressable = StringCapability("cup") != nullptr;
-  del_curterm(cur_term);
-  if (!addressable) return "terminal type " + name + " cannot address the cursor";
+  if (StringCapability("cup") == nullptr) {
+    del_curterm(cur_term);
+    return "terminal type " + name + " cannot address the cursor";
+  }
   return std::string();
+}
+
+void TerminalSize(int& rows, int& cols) {
+  // As the description was loaded: the window's size, or LINES and COLUMNS
+  // from the environment where they are set.
+  rows = LINES;
+  cols = COLS;
+}
+
+std::string TerminalEntry(int rows) {
+  std::string out;
+  AppendTerminfo(out, "enacs");  // the line-drawing set made available
+  AppendTerminfo(out, "smcup");  // the alternate screen
+  AppendTerminfo(out, "csr", 0, rows - 1);  // the whole screen scrolls
+  if (HasTerminfo("sgr0")) {
+    AppendTerminfo(out, "sgr0");  // attributes off
+  } else {
+    AppendTerminfo(out, "rmacs");
+    AppendTerminfo(out, "rmso");
+    AppendTerminfo(out, "rmul");
+  }
+  AppendTerminfo(out, "rmir");  // insert mode off
+  if (HasTerminfo("smam") && HasTerminfo("rmam"))
+    AppendTerminfo(out, TerminfoFlag("am") ? "smam" : "rmam");  // margins as described
+  AppendTerminfo(out, "clear");
+  return out;
+}
+
+std::string TerminalExit(int rows) {
+  std::string out;
+  AppendTerminfo(out, "cup", rows - 1, 0);  // the last row
+  AppendTerminfo(out, "rmcup");             // the normal screen again
+  out += '\r';  // the terminal's column count back to the margin
+  AppendTerminfo(out, "rmkx");  // the keypad's own codes
+  return out;
 }
 
 bool HasTerminfo(const char* capability) { return StringCapability(capability) != nullptr; }
@@ -53,6 +94,11 @@ bool TerminfoFlag(const char* capability) { return tigetflag(capability) > 0; }
 int TerminfoNumber(const char* capability) {
   int value = tigetnum(capability);
   return value < 0 ? -1 : value;
+}
+
+std::string TerminfoText(const char* capability) {
+  const char* value = StringCapability(capability);
+  return value == nullptr ? std::string() : std::string(value);
 }
 
 std::string Terminfo(const char* capability) {

@@ -4,7 +4,7 @@
 # page renders without a warning, names every refusal of a terminal that the
 # program can print and every option of the command line; the Debian package
 # that cpack builds holds the same files under /usr, depends on the C library
-# and the ncursesw runtime as computed from the binary, which covers every
+# and the terminfo library as computed from the binary, which covers every
 # shared library the program loads beyond the C++ runtime, and lintian finds
 # no error and no warning in it.
 set -euo pipefail
@@ -83,7 +83,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 depended=$(tr ',' '\n' <<<"$depends" | sed 's/(.*//; s/ //g' | grep -v '^$' | sort)
 sanitizers='^(libasan[0-9]+|libubsan[0-9]+|libstdc\+\+6|libgcc-s1)$'
 [[ $(cache_value RQCFG_SANITIZE) == ON ]] || sanitizers='^$'
-[[ $(grep -Ev "$sanitizers" <<<"$depended") == $'libc6\nlibncursesw6\nlibtinfo6' ]] || fail "Depends: $depends"
+[[ $(grep -Ev "$sanitizers" <<<"$depended") == $'libc6\nlibtinfo6' ]] || fail "Depends: $depends"
 [[ $depends == *"libc6 (>= "* ]] || fail "Depends names no version of libc6: $depends"
 
 # Debian's own check of the package.
@@ -104,7 +104,7 @@ owner() {
   { dpkg -S "$path" 2>/dev/null || dpkg -S "$other" 2>/dev/null; } | head -1 | sed 's/[:,].*//'
 }
 libraries=$(ldd "$packaged" | awk '$2 == "=>" && $3 ~ /^\// {print $3}')
-[[ $libraries == *libncursesw* ]] || fail "ldd does not show ncursesw: $(ldd "$packaged")"
+[[ $libraries == *libtinfo* ]] || fail "ldd does not show the terminfo library: $(ldd "$packaged")"
 while IFS= read -r library; do
   package=$(owner "$library")
   [[ -n $package ]] || fail "no package holds $library"
