@@ -534,6 +534,14 @@ char NationalUpper(char ch, const errors::NationalConventions& n) {
   return ch;
 }
 
+// The value without its fraction, toward zero, sign kept (a whole double, 2^52
+// and beyond, has none); done here rather than by the maths library, which
+// the program does not load.
+double WithoutFraction(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return v;
+  return std::copysign(static_cast<double>(static_cast<int64_t>(v)), v);
+}
+
 double NumberOf(const GetEntry& get, const EditRules& rules, const std::string& text) {
   switch (get.type) {
     case kByte:
@@ -542,7 +550,7 @@ double NumberOf(const GetEntry& get, const EditRules& rules, const std::string& 
     case kReal:
       return RealValue(text, rules);
     default:  // word, shortint, longint: the real value, truncated
-      return std::trunc(RealValue(text, rules));
+      return WithoutFraction(RealValue(text, rules));
   }
 }
 
