@@ -10,7 +10,8 @@ On a line at full speed, TERM xterm-256color:
                    after End and Enter
   chooser memory   peak resident memory of those two sessions
   list End, Home   End on the directory list until its last row shows, then
-                   Home until its first; dialog --menu, the same keys
+                   Home until its first: End against Home, and both against
+                   dialog --menu with the same keys
   start-up         exec to the form's first frame; dialog --form with four
                    fields, exec to its first frame
   session memory   peak resident memory of an ordinary session (one
@@ -38,7 +39,9 @@ it:
                    the final picture, against a fixed limit, and against
                    dialog --menu's lag for the same keys
 
-A frame ends with its last byte before the terminal stays quiet for a while;
+Times from exec run from the exec itself (taken in the child just before
+it), not from this script's fork. A frame ends with its last byte before
+the terminal stays quiet for a while;
 the time of that byte is the figure, not the end of the quiet. A time over
 several keys is the sum of the waits for the frames they bring, without
 the quiet after each frame that this script takes before the next key. Peak resident
@@ -101,9 +104,14 @@ class Session:
         env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "TMUX", "STY"))}
         env.update(TERM=term, LANG="C.UTF-8", COLUMNS="80", LINES="25")
 
+        # The time of the exec itself, taken in the child just before it: what
+        # this script's own fork costs is no part of either program's start.
+        exec_read, exec_write = os.pipe()
+
         def become_tty_owner():
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            os.write(exec_write, struct.pack("d", time.perf_counter()))
 
         self.master = master
         self.rate = carried / 10.0 if carried else None  # bytes a second
@@ -114,10 +122,12 @@ class Session:
         self.mark = 0
         self.last = None
         self.ended = None
-        self.started = time.perf_counter()
         self.proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=slave, stdout=slave, stderr=slave,
                                      preexec_fn=become_tty_owner, close_fds=True)
         os.close(slave)
+        os.close(exec_write)
+        self.started = struct.unpack("d", os.read(exec_read, 8))[0]
+        os.close(exec_read)
 
     def _step(self, until):
         """One read of what the program sent, waiting no later than until;
@@ -247,7 +257,7 @@ def rqcfg_chooser(rqcfg, facility, peak_file=None):
 
 
 def rqcfg_end_home(rqcfg, facility):
-    """Seconds from End to the list's last row shown and from Home to its
+    """Seconds from End to the list's last row shown, and from Home to its
     first row shown again, in the directory list."""
     s = Session([rqcfg], facility)
     s.frame(b"Choose")
@@ -256,13 +266,13 @@ def rqcfg_end_home(rqcfg, facility):
     s.key("Enter")
     s.frame(b"File Directories")
     sent = s.key("End")
-    waited = s.frame(b"32767") - sent
+    end = s.frame(b"32767") - sent
     sent = s.key("Home")
-    waited += s.frame(b"PROGRAMS, DOORS 1") - sent  # the second row's text
+    home = s.frame(b"PROGRAMS, DOORS 1") - sent  # the second row's text
     s.key("Esc")
     s.frame(b"Choose")
     leave_rqcfg(s)
-    return waited
+    return end, home
 
 
 def rqcfg_traffic(rqcfg, facility, term):
@@ -445,7 +455,10 @@ def main():
             add("PTY_ChooserPeakRSS", read_peak(peak), "MiB")
             dialog_menu(rows, peak)
             add("PTY_DialogMenuPeakRSS", read_peak(peak), "MiB")
-            add("PTY_EndHomeTime", rqcfg_end_home(rqcfg, facility) * 1e3, "ms")
+            end, home = rqcfg_end_home(rqcfg, facility)
+            add("PTY_EndTime", end * 1e3, "ms")
+            add("PTY_HomeTime", home * 1e3, "ms")
+            add("PTY_EndHomeTime", (end + home) * 1e3, "ms")
             add("PTY_DialogEndHomeTime", dialog_end_home(rows) * 1e3, "ms")
             first, typed, bar, back = rqcfg_traffic(rqcfg, facility, "xterm-256color")
             add("PTY_FirstScreenBytes", first, "bytes")
@@ -460,10 +473,13 @@ def main():
             add("PTY_ScreenFormReturnBytes", back, "bytes")
             for name, value in list(LIMITS.items()) + list(CURSES_SCREEN.items()):
                 add(name, value, "ms" if name.startswith("SLOW_") else "bytes")
+        # Start-up and peak memory over more runs, ours and the peer's in
+        # turn: a start takes milliseconds, a machine's hiccup as long, and a
+        # difference of a few per cent must show.
+        for _ in range(4 * repetitions):
             add("PTY_StartTime", rqcfg_start(rqcfg, facility) * 1e3, "ms")
             add("PTY_DialogFormStartTime", dialog_form() * 1e3, "ms")
-        # Peak memory over more runs: a difference of a few per cent must show.
-        for _ in range(2 * repetitions):
+        for _ in range(4 * repetitions):
             rqcfg_start(rqcfg, facility, peak)
             add("PTY_SessionPeakRSS", read_peak(peak), "MiB")
             dialog_form(peak)
