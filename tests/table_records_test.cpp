@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,6 +18,7 @@
 #include "platform/headless.h"
 #include "table/table.h"
 #include "table_internal.h"
+#include "table_support.h"
 
 namespace {
 
@@ -223,9 +227,18 @@ TEST_F(RecordsTest, DeletionFlag) {
 TEST_F(RecordsTest, ClearRecordBlanksEveryMember) {
   errors::SetNationalStyle(5);
   OpenWith(Def('D', 8), "19951224");
+  buffer_[10] = 'x';  // past the blank date: left as it is
+  buffer_[11] = 'y';
   table::ClearRecord();
+  EXPECT_EQ(buffer_[10], 'x');
+  EXPECT_EQ(buffer_[11], 'y');
   short_member_ = true;
   EXPECT_EQ(Member(), Counted(Short(10, "  .  .  ")));
+  // A change of the date style changes the blank date that follows.
+  errors::SetNationalStyle(3);
+  table::ClearRecord();
+  EXPECT_EQ(Member(), Counted(Short(10, "  -  -  ")));
+  errors::SetNationalStyle(0);
   short_member_ = false;
   OpenWith(Def('N', 5, 2), " 1.50");
   table::ClearRecord();
@@ -233,6 +246,172 @@ TEST_F(RecordsTest, ClearRecordBlanksEveryMember) {
   OpenWith(Def('L', 1), "T");
   table::ClearRecord();
   EXPECT_EQ(Member(), Bytes{0});
+}
+
+// A record of every member kind: C 5, D 8, N 5.2, N 3, L, M.
+#pragma pack(push, 1)
+struct MixedRow {
+  uint8_t deleted;
+  table::ShortString<5> text;
+  table::ShortString<10> date;
+  table::Real48 real;
+  int32_t whole;
+  uint8_t logical;
+  int32_t memo;
+};
+#pragma pack(pop)
+static_assert(sizeof(MixedRow) == 33);
+
+table::Real48 RealOf(double v) { return table::Real48::FromDouble(v); }
+
+// A length byte as given (it may exceed the capacity), then the characters.
+void PutText(table::ShortString<5>& member, uint8_t length, const std::string& chars) {
+  member.length = length;
+  std::copy(chars.begin(), chars.end(), member.chars);
+}
+
+// After Append and Replace the buffer holds exactly what reading the record
+// again gives, whatever the program had put in it: text cut to the width or
+// padded, numbers that did not fit written as asterisks, dates of each
+// style, reals and logicals of any bytes, memo numbers and the deletion
+// flag; and the record holds exactly the bytes expected. A Replace keeps
+// the stored text of members left alone, also when the date style changed
+// since the read.
+TEST_F(RecordsTest, AnUpdatedBufferIsWhatReadingTheRecordAgainGives) {
+  // Stored text with a form of every field that a reader takes but no
+  // writer makes: "1.2.3" and "abc" read as 0, blanks after a memo number
+  // make it none, "?" is false.
+  const std::string odd = "*xy   19951224" "1.2.3" "abc" "?" "12        ";
+  struct Case {
+    const char* name;
+    bool replace;          // else ClearRecord and Append
+    uint8_t read_style;    // in force for the USE (and the read)
+    uint8_t write_style;   // in force for the update
+    std::string stored;    // record 1 before a Replace
+    void (*set)(MixedRow&);
+    std::string expected;  // the record after the update
+  };
+  const Case cases[] = {
+      {"a blank record", false, 0, 0, "", [](MixedRow&) {},
+       "      " "        " " 0.00" "  0" "F" "         0"},
+      {"text cut to the width", false, 0, 0, "", [](MixedRow& r) { PutText(r.text, 200, "abcde"); },
+       " abcde" "        " " 0.00" "  0" "F" "         0"},
+      {"short text padded", false, 0, 0, "", [](MixedRow& r) { PutText(r.text, 2, "ab"); },
+       " ab   " "        " " 0.00" "  0" "F" "         0"},
+      {"numbers too wide", false, 0, 0, "",
+       [](MixedRow& r) {
+         r.real = RealOf(123.456);
+         r.whole = 1000;
+         r.memo = INT32_MIN;
+       },
+       "      " "        " "*****" "***" "F" "**********"},
+      {"a real rounded past the width", false, 0, 0, "", [](MixedRow& r) { r.real = RealOf(99.999); },
+       "      " "        " "*****" "  0" "F" "         0"},
+      {"negative numbers", false, 0, 0, "",
+       [](MixedRow& r) {
+         r.real = RealOf(-1.5);
+         r.whole = -42;
+         r.memo = 12;
+       },
+       "      " "        " "-1.50" "-42" "F" "        12"},
+      {"a zero real with fraction bytes", false, 0, 0, "",
+       [](MixedRow& r) {
+         const uint8_t bytes[6] = {0, 1, 2, 3, 4, 0x85};
+         std::copy(bytes, bytes + 6, r.real.bytes);
+       },
+       "      " "        " " 0.00" "  0" "F" "         0"},
+      {"a rounded real", false, 0, 0, "", [](MixedRow& r) { r.real = RealOf(2.345); },
+       "      " "        " " 2.35" "  0" "F" "         0"},
+      {"any true logical and flag", false, 0, 0, "",
+       [](MixedRow& r) {
+         r.logical = 7;
+         r.deleted = 5;
+       },
+       "*     " "        " " 0.00" "  0" "T" "         0"},
+      {"a date in style 0", false, 0, 0, "", [](MixedRow& r) { r.date = "12/24/95"; },
+       "      " "20951224" " 0.00" "  0" "F" "         0"},
+      {"a date with its century", false, 2, 2, "", [](MixedRow& r) { r.date = "24/12/1995"; },
+       "      " "19951224" " 0.00" "  0" "F" "         0"},
+      {"a date in style 5", false, 5, 5, "", [](MixedRow& r) { r.date = "24.12.95"; },
+       "      " "20951224" " 0.00" "  0" "F" "         0"},
+      {"a date cut short", false, 0, 0, "", [](MixedRow& r) { r.date = "12/24"; },
+       "      " "        " " 0.00" "  0" "F" "         0"},
+      {"a blank date", false, 3, 3, "", [](MixedRow& r) { r.date = "  -  -  "; },
+       "      " "        " " 0.00" "  0" "F" "         0"},
+      {"nothing changed", true, 0, 0, odd, [](MixedRow&) {}, odd},
+      {"one member changed", true, 0, 0, odd, [](MixedRow& r) { r.text = "hello"; },
+       "*hello19951224" "1.2.3" "abc" "?" "12        "},
+      {"each member changed", true, 0, 0, odd,
+       [](MixedRow& r) {
+         r.deleted = 0;
+         r.text = "a";
+         r.date = "01/02/03";
+         r.real = RealOf(-9.99);
+         r.whole = 7;
+         r.logical = 1;
+         r.memo = 99;
+       },
+       " a    20030102" "-9.99" "  7" "T" "        99"},
+      {"a zero real left as zero", true, 0, 0, " xy   19951224" " 0.0 " "  1" "T" "          ",
+       [](MixedRow& r) {
+         const uint8_t bytes[6] = {0, 9, 9, 9, 9, 9};
+         std::copy(bytes, bytes + 6, r.real.bytes);
+       },
+       " xy   19951224" " 0.0 " "  1" "T" "          "},
+      {"the date style changed since the read", true, 0, 5, odd, [](MixedRow&) {}, odd},
+      {"a date written after the style changed", true, 0, 5, odd, [](MixedRow& r) { r.date = "01.02.03"; },
+       "*xy   20030201" "1.2.3" "abc" "?" "12        "},
+  };
+  const table::FieldDef defs[] = {Def('C', 5), Def('D', 8),  Def('N', 5, 2),
+                                  Def('N', 3), Def('L', 1), Def('M', 10)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors::SetNationalStyle(c.read_style);
+    platform::headless::SetDate(2026, 6, 1);
+    table::InitTables();
+    table::DbfFile dbf;
+    table::FieldDef fields[6];
+    std::copy(std::begin(defs), std::end(defs), fields);
+    table::CreateDbf(dbf, "U.DBF", 6, fields);
+    ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+    if (c.replace) {
+      dbf.file_name = "U.DBF";
+      table::OpenDbf(dbf);
+      ASSERT_EQ(c.stored.size(), dbf.record.size());
+      std::copy(c.stored.begin(), c.stored.end(), dbf.record.begin());
+      table::AppendDbfRecord(dbf);
+      table::CloseDbf(dbf);
+    }
+    MixedRow row;
+    std::memset(&row, 0xEE, sizeof row);
+    table::USE("U", &row, sizeof row);
+    ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+    errors::SetNationalStyle(c.write_style);
+    if (!c.replace) table::ClearRecord();
+    c.set(row);
+    if (c.replace) {
+      table::Replace();
+    } else {
+      table::Append();
+    }
+    ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+    const MixedRow updated = row;
+    std::memset(&row, 0xEE, sizeof row);
+    table::Go(table::RecNo());
+    ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
+    table::USE("", nullptr, 0);
+    // Only the characters a date member counts are read into it.
+    const std::size_t date_end = offsetof(MixedRow, date) + 1 + updated.date.length;
+    const auto* a = reinterpret_cast<const uint8_t*>(&updated);
+    const auto* b = reinterpret_cast<const uint8_t*>(&row);
+    EXPECT_EQ(Bytes(a, a + date_end), Bytes(b, b + date_end));
+    EXPECT_EQ(Bytes(a + offsetof(MixedRow, real), a + sizeof row),
+              Bytes(b + offsetof(MixedRow, real), b + sizeof row));
+    const Bytes file = testing_support::ReadBytes("U.DBF");
+    ASSERT_GE(file.size(), 225u + 33u);
+    EXPECT_EQ(std::string(file.begin() + 225, file.begin() + 225 + 33), c.expected);
+  }
+  errors::SetNationalStyle(0);
 }
 
 TEST(Real48Test, Layout) {
