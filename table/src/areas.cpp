@@ -183,6 +183,8 @@ void USE(const std::string& statement, void* buffer, uint16_t size) {
   }
   work->buffer = static_cast<uint8_t*>(buffer);
   work->buffer_size = size;
+  work->plan = PlanFields(work->table);
+  work->as_read.assign(size, 0);
   for (uint8_t a = 1; a <= kWorkAreas; ++a) {
     if (areas[a] && areas[a]->alias == alias) {
       CloseDbf(work->table);

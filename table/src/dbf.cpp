@@ -49,10 +49,6 @@ bool HasExtension(const std::string& name) {
   return name.find('.', start) != std::string::npos;
 }
 
-int64_t RecordOffset(const DbfFile& dbf, int64_t n) {
-  return static_cast<int64_t>(dbf.header_length) + (n - 1) * dbf.record_length;
-}
-
 // Forgets everything an open descriptor owns.
 void Release(DbfFile& dbf) {
   dbf.state = DbfState::kClosed;
@@ -245,24 +241,17 @@ void OpenDbf(DbfFile& dbf) {
   }
 }
 
-void GetDbfRecord(DbfFile& dbf, int32_t n) {
-  if (n < 1 || n > dbf.record_count) {
+void RefuseRecord(DbfFile& dbf, int32_t n, int code) {
+  if (code == 0) {
     errors::RaiseError(212, "Invalid record number = " + std::to_string(n) + " (" +
                                 dbf.file_name + ")  [GetDbfRecord]");
     return;
   }
-  dbf.eof = dbf.bof = false;
-  std::size_t got = 0;
-  int code = platform::ReadFileAt(dbf.file, RecordOffset(dbf, n), dbf.record.data(),
-                                  dbf.record.size(), got);
-  if (code == 0 && got < dbf.record.size()) code = 213;
-  if (code != 0) {
-    if (code == 25) dbf.eof = true;
-    errors::RaiseError(static_cast<uint16_t>(code), "File:  " + dbf.file_name + "  [GetDbfRecord]");
-    return;
-  }
-  dbf.current = n;
+  if (code == 25) dbf.eof = true;
+  errors::RaiseError(static_cast<uint16_t>(code), "File:  " + dbf.file_name + "  [GetDbfRecord]");
 }
+
+void GetDbfRecord(DbfFile& dbf, int32_t n) { ReadRecord(dbf, n); }
 
 void PutDbfRecord(DbfFile& dbf, int32_t n, const uint8_t* before) {
   auto fail = [&dbf](int code) {

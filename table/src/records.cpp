@@ -14,18 +14,16 @@ namespace table {
 
 namespace {
 
-// The conversions between the current area's raw record and its buffer.
+// The conversions between an area's raw record and its buffer.
 // BufferToRecord converts only the members that differ from what
 // RecordToBuffer made of the raw record, so the stored bytes of every
 // other field stay exactly as read.
-void RecordToBuffer();
-void BufferToRecord();
+void RecordToBuffer(WorkArea& area);
+void BufferToRecord(WorkArea& area);
 
 uint8_t DateStyle() { return errors::National().date_style; }
 
 // ---- Members -----------------------------------------------------------------------
-
-enum class Member { kText, kDate, kReal, kWhole, kLogical, kMemo };
 
 Member MemberOf(const FieldDef& f) {
   switch (f.type) {
@@ -94,6 +92,26 @@ void CopyBytes(void* to, const void* from, std::size_t n) {
   }
 }
 
+// n bytes of c, in the moves CopyBytes makes: the blanks that pad every
+// field and member.
+void FillBytes(void* to, unsigned char c, std::size_t n) {
+  auto* d = static_cast<unsigned char*>(to);
+  unsigned char block[16];
+  std::memset(block, c, sizeof block);
+  if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(d + i, block, 16);
+    std::memcpy(d + n - 16, block, 16);
+  } else if (n >= 8) {
+    std::memcpy(d, block, 8);
+    std::memcpy(d + n - 8, block, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, block, 4);
+    std::memcpy(d + n - 4, block, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) d[i] = c;
+  }
+}
+
 void PutShortChars(uint8_t* bytes, std::size_t capacity, const char* text, std::size_t n) {
   if (n > capacity) n = capacity;
   bytes[0] = static_cast<uint8_t>(n);
@@ -152,45 +170,48 @@ bool NumberOf(const char* first, const char* last, double& value) {
 void PlaceText(uint8_t* field, std::size_t width, const char* text, std::size_t n) {
   if (n > width) n = width;
   CopyBytes(field, text, n);
-  std::memset(field + n, ' ', width - n);
+  FillBytes(field + n, ' ', width - n);
 }
 
 // Text right-aligned in the field; asterisks when it is longer.
 void PlaceRight(uint8_t* field, std::size_t width, const char* text, std::size_t n) {
   if (n > width) {
-    std::memset(field, '*', width);
+    FillBytes(field, '*', width);
     return;
   }
-  std::memset(field, ' ', width - n);
+  FillBytes(field, ' ', width - n);
   CopyBytes(field + (width - n), text, n);
 }
 
-WorkArea& Area() { return *CurrentWorkArea(); }
+// The current area, or nullptr after RequireTable's report.
+WorkArea* TableFor(const char* label) {
+  WorkArea* area = CurrentWorkArea();
+  if (area == nullptr) RequireTable(label);
+  return area;
+}
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // GetDbfRecord, then the buffer from the raw record; false when the read
 // failed (and was reported).
-bool Load(int32_t n) {
-  WorkArea& area = Area();
+bool Load(WorkArea& area, int32_t n) {
   errors::ClearError();
-  GetDbfRecord(area.table, n);
-  if (errors::ErrorCode != 0 || area.table.current != n) {
-    area.as_read.clear();  // the raw record may hold part of another record
+  if (!ReadRecord(area.table, n)) {
+    area.paired = false;  // the raw record may hold part of another record
     return false;
   }
-  RecordToBuffer();
+  RecordToBuffer(area);
   return true;
 }
 
 // The member at m is what the program was given at p: the same value, not
 // necessarily the same bytes (characters past a short string's length, the
 // fraction of a zero real, any non-zero logical).
-bool SameMember(const FieldDef& f, const uint8_t* m, const uint8_t* p) {
-  switch (MemberOf(f)) {
+bool SameMember(const FieldPlan& f, const uint8_t* m, const uint8_t* p) {
+  switch (f.member) {
     case Member::kText:
     case Member::kDate: {
-      const std::size_t capacity = MemberSize(f) - 1;
+      const std::size_t capacity = f.size - 1u;
       const std::size_t n = ShortLength(m, capacity);
       return n == ShortLength(p, capacity) && std::memcmp(m + 1, p + 1, n) == 0;
     }
@@ -211,17 +232,36 @@ uint16_t ExpectedBufferSize(const DbfFile& dbf) {
   return static_cast<uint16_t>(size);
 }
 
+std::vector<FieldPlan> PlanFields(const DbfFile& dbf) {
+  std::vector<FieldPlan> plan;
+  plan.reserve(dbf.fields.size());
+  std::size_t at = 1;
+  for (const FieldDef& f : dbf.fields) {
+    FieldPlan p;
+    p.member = MemberOf(f);
+    p.width = f.width;
+    p.decimals = f.decimals;
+    p.offset = f.offset;
+    p.at = static_cast<uint16_t>(at);
+    p.size = static_cast<uint16_t>(MemberSize(f));
+    at += p.size;
+    plan.push_back(p);
+  }
+  return plan;
+}
+
 namespace {
 
-void RecordToBuffer() {
-  WorkArea& area = Area();
-  const std::vector<uint8_t>& raw = area.table.record;
-  uint8_t* member = area.buffer;
-  *member++ = raw[0] == '*' ? 1 : 0;
-  for (const FieldDef& f : area.table.fields) {
-    const char* first = reinterpret_cast<const char*>(raw.data() + f.offset);
+// The members the raw record holds, in the given date style, written at
+// buffer.
+void MembersOf(const WorkArea& area, uint8_t* buffer, uint8_t style) {
+  const uint8_t* raw = area.table.record.data();
+  buffer[0] = raw[0] == '*' ? 1 : 0;
+  for (const FieldPlan& f : area.plan) {
+    uint8_t* member = buffer + f.at;
+    const char* first = reinterpret_cast<const char*>(raw + f.offset);
     const char* last = first + f.width;
-    switch (MemberOf(f)) {
+    switch (f.member) {
       case Member::kText:
         PutShortChars(member, f.width, first, f.width);
         break;
@@ -230,7 +270,7 @@ void RecordToBuffer() {
         char stored[8];
         std::memset(stored, ' ', sizeof stored);
         std::memcpy(stored, first, f.width < 8 ? f.width : 8);
-        const core::DateLayout layout = core::DateLayoutOf(DateStyle());
+        const core::DateLayout layout = core::DateLayoutOf(style);
         const char s = layout.separator;
         char shown[8] = {' ', ' ', s, ' ', ' ', s, ' ', ' '};
         if (std::memcmp(stored, "        ", 8) != 0) {
@@ -272,41 +312,47 @@ void RecordToBuffer() {
         break;
       }
     }
-    member += MemberSize(f);
   }
-  area.as_read.assign(area.buffer, area.buffer + area.buffer_size);
 }
 
-void BufferToRecord() {
-  WorkArea& area = Area();
-  std::vector<uint8_t>& raw = area.table.record;
-  const uint8_t* member = area.buffer;
-  const bool paired = area.as_read.size() == area.buffer_size;
-  const uint8_t* before = paired ? area.as_read.data() : nullptr;
-  if (!paired || (before[0] != 0) != (member[0] != 0)) raw[0] = *member ? '*' : ' ';
-  ++member;
-  if (paired) ++before;
-  for (const FieldDef& f : area.table.fields) {
-    const std::size_t size = MemberSize(f);
+void RecordToBuffer(WorkArea& area) {
+  area.read_style = DateStyle();
+  MembersOf(area, area.buffer, area.read_style);
+  area.paired = true;
+  area.as_read_made = false;
+}
+
+// The members as the raw record filled the buffer, or nullptr when the two
+// do not belong together.
+const uint8_t* AsRead(WorkArea& area) {
+  if (!area.paired) return nullptr;
+  if (!area.as_read_made) {
+    MembersOf(area, area.as_read.data(), area.read_style);
+    area.as_read_made = true;
+  }
+  return area.as_read.data();
+}
+
+void BufferToRecord(WorkArea& area) {
+  uint8_t* raw = area.table.record.data();
+  const uint8_t* buffer = area.buffer;
+  const uint8_t* before = AsRead(area);
+  if (before == nullptr || (before[0] != 0) != (buffer[0] != 0)) raw[0] = buffer[0] ? '*' : ' ';
+  for (const FieldPlan& f : area.plan) {
+    const uint8_t* member = buffer + f.at;
     // A member the program left alone keeps its field's bytes: converting
     // them back could change a date of another century, a number beyond 32
     // bits or the 6-byte real's digits, or a blank memo of another writer.
-    if (paired) {
-      const bool same = SameMember(f, before, member);
-      before += size;
-      if (same) {
-        member += size;
-        continue;
-      }
-    }
-    uint8_t* field = raw.data() + f.offset;
-    switch (MemberOf(f)) {
+    if (before != nullptr && SameMember(f, before + f.at, member)) continue;
+    uint8_t* field = raw + f.offset;
+    switch (f.member) {
       case Member::kText:
         PlaceText(field, f.width, reinterpret_cast<const char*>(member + 1),
                   ShortLength(member, f.width));
         break;
       case Member::kDate: {
-        const std::string text = core::StoredDate(core::GetShort(member, size - 1), DateStyle(), StartCentury());
+        const std::string text =
+            core::StoredDate(core::GetShort(member, f.size - 1u), DateStyle(), StartCentury());
         PlaceText(field, f.width, text.data(), text.size());
         break;
       }
@@ -316,7 +362,7 @@ void BufferToRecord() {
         char text[512];
         const std::size_t n = core::FixedInto(text, sizeof text, r.ToDouble(), f.decimals);
         if (n == 0) {
-          std::memset(field, '*', f.width);
+          FillBytes(field, '*', f.width);
         } else {
           PlaceRight(field, f.width, text, n);
         }
@@ -333,81 +379,99 @@ void BufferToRecord() {
         PlaceText(field, f.width, *member ? "T" : "F", 1);
         break;
     }
-    member += size;
   }
+}
+
+// The blank buffer in the given date style: flag 0, every text its width of
+// blanks, the style's blank date, numbers 0 and false. A date member's
+// characters past the blank date keep whatever they hold, so the image is
+// copied in spans that leave them out.
+void BuildBlank(WorkArea& area, uint8_t style) {
+  area.blank.assign(area.buffer_size, 0);
+  area.blank_spans.clear();
+  area.blank_style = style;
+  const std::string blank_date = core::BlankDateText(style);
+  auto cover = [&area](std::size_t at, std::size_t n) {
+    if (!area.blank_spans.empty() && area.blank_spans.back().at + area.blank_spans.back().size == at) {
+      area.blank_spans.back().size = static_cast<uint16_t>(area.blank_spans.back().size + n);
+    } else {
+      area.blank_spans.push_back({static_cast<uint16_t>(at), static_cast<uint16_t>(n)});
+    }
+  };
+  cover(0, 1);  // the flag
+  for (const FieldPlan& f : area.plan) {
+    uint8_t* member = area.blank.data() + f.at;
+    switch (f.member) {
+      case Member::kText:
+        member[0] = f.width;
+        FillBytes(member + 1, ' ', f.width);
+        cover(f.at, f.size);
+        break;
+      case Member::kDate:
+        PutShortChars(member, f.size - 1u, blank_date.data(), blank_date.size());
+        cover(f.at, 1u + member[0]);
+        break;
+      default:  // zero numbers and false, as the image is made
+        cover(f.at, f.size);
+        break;
+    }
+  }
+}
+
+// ClearRecord on an area known to hold a table.
+void Clear(WorkArea& area) {
+  area.paired = false;  // a blank record is written whole
+  const uint8_t style = DateStyle();
+  if (area.blank.empty() || area.blank_style != style) BuildBlank(area, style);
+  for (const BlankSpan& span : area.blank_spans)
+    std::memcpy(area.buffer + span.at, area.blank.data() + span.at, span.size);
 }
 
 }  // namespace
 
 void ClearRecord() {
-  if (!RequireTable("ClearRecord")) return;
-  WorkArea& area = Area();
-  area.as_read.clear();  // a blank record is written whole
-  uint8_t* member = area.buffer;
-  *member++ = 0;
-  for (const FieldDef& f : area.table.fields) {
-    switch (MemberOf(f)) {
-      case Member::kText:
-        member[0] = f.width;
-        std::memset(member + 1, ' ', f.width);
-        break;
-      case Member::kDate: {
-        const std::string blank = core::BlankDateText(DateStyle());
-        PutShortChars(member, std::size_t{f.width} + 2, blank.data(), blank.size());
-        break;
-      }
-      case Member::kReal:
-        std::memset(member, 0, 6);
-        break;
-      case Member::kLogical:
-        *member = 0;
-        break;
-      default:
-        PutInt32(member, 0);
-        break;
-    }
-    member += MemberSize(f);
-  }
+  if (WorkArea* area = TableFor("ClearRecord")) Clear(*area);
 }
 
 int32_t RecCount() {
-  if (!RequireTable("RecCount")) return 0;
-  return Area().table.record_count;
+  const WorkArea* area = TableFor("RecCount");
+  return area != nullptr ? area->table.record_count : 0;
 }
 
 int32_t RecNo() {
-  if (!RequireTable("RecNo")) return 0;
-  return Area().table.current;
+  const WorkArea* area = TableFor("RecNo");
+  return area != nullptr ? area->table.current : 0;
 }
 
 bool dEOF() {
-  if (!RequireTable("dEOF")) return true;
-  return Area().table.eof;
+  const WorkArea* area = TableFor("dEOF");
+  return area != nullptr ? area->table.eof : true;
 }
 
 void GoTop() {
   errors::ClearError();
-  if (!RequireTable("GoTop")) return;
-  if (Area().table.record_count > 0) Load(1);
+  WorkArea* area = TableFor("GoTop");
+  if (area != nullptr && area->table.record_count > 0) Load(*area, 1);
 }
 
 void GoBottom() {
   errors::ClearError();
-  if (!RequireTable("GoBottom")) return;
-  if (Area().table.record_count > 0) Load(Area().table.record_count);
+  WorkArea* area = TableFor("GoBottom");
+  if (area != nullptr && area->table.record_count > 0) Load(*area, area->table.record_count);
 }
 
 void Go(int32_t n) {
-  if (!RequireTable("GO()")) return;
+  WorkArea* area = TableFor("GO()");
+  if (area == nullptr) return;
   errors::ClearError();
-  DbfFile& t = Area().table;
+  DbfFile& t = area->table;
   auto refuse = [n] {
     errors::RaiseError(212, "Invalid record number = " + std::to_string(n) + " " + "Database " +
                                 Quoted(DbfName()) + " [GO]");
   };
   if (t.record_count == 0) {
     t.eof = t.bof = true;
-    ClearRecord();
+    Clear(*area);
     refuse();
     return;
   }
@@ -418,18 +482,19 @@ void Go(int32_t n) {
     refuse();
     return;
   }
-  Load(n);
+  Load(*area, n);
 }
 
 void Skip(int32_t n) {
   errors::ClearError();
-  if (!RequireTable("SKIP()")) return;
-  DbfFile& t = Area().table;
+  WorkArea* area = TableFor("SKIP()");
+  if (area == nullptr) return;
+  DbfFile& t = area->table;
   if (n == 0) {
     if (t.record_count > 0 && !t.eof) {
-      Load(t.current);
+      Load(*area, t.current);
     } else {
-      ClearRecord();
+      Clear(*area);
     }
     return;
   }
@@ -452,12 +517,12 @@ void Skip(int32_t n) {
         hit_end = true;
         target = t.record_count;
       }
-      if (!Load(target)) return;
+      if (!Load(*area, target)) return;
     }
     if (hit_end) {
       t.current = t.record_count + 1;
       t.eof = true;
-      ClearRecord();
+      Clear(*area);
     }
   } else {
     bool hit_start = false;
@@ -467,7 +532,7 @@ void Skip(int32_t n) {
         hit_start = true;
         target = 1;
       }
-      if (!Load(target)) return;
+      if (!Load(*area, target)) return;
     }
     if (hit_start) {
       GoTop();
@@ -478,8 +543,9 @@ void Skip(int32_t n) {
 
 void Replace() {
   errors::ClearError();
-  if (!RequireTable("Replace")) return;
-  DbfFile& t = Area().table;
+  WorkArea* area = TableFor("Replace");
+  if (area == nullptr) return;
+  DbfFile& t = area->table;
   if (t.current <= 0) {
     errors::RaiseError(212, "Database " + Quoted(DbfName()) + " is empty." + " [REPLACE]");
     return;
@@ -489,28 +555,28 @@ void Replace() {
     return;
   }
   const std::vector<uint8_t> before = t.record;
-  BufferToRecord();
+  BufferToRecord(*area);
   PutDbfRecord(t, t.current, before.data());
   if (errors::ErrorCode != 0) return;
-  RecordToBuffer();
+  RecordToBuffer(*area);
 }
 
 void Append() {
   errors::ClearError();
-  if (!RequireTable("Append")) return;
-  DbfFile& t = Area().table;
-  BufferToRecord();
+  WorkArea* area = TableFor("Append");
+  if (area == nullptr) return;
+  DbfFile& t = area->table;
+  BufferToRecord(*area);
   AppendDbfRecord(t);
   if (errors::ErrorCode != 0) return;
-  RecordToBuffer();
+  RecordToBuffer(*area);
   t.current = t.record_count;
   t.eof = t.bof = false;
 }
 
 void Commit() {
   errors::ClearError();
-  if (!RequireTable("Commit")) return;
-  CommitDbf(Area().table);
+  if (WorkArea* area = TableFor("Commit")) CommitDbf(area->table);
 }
 
 int WriteCheck() {
