@@ -253,30 +253,36 @@ void RefuseRecord(DbfFile& dbf, int32_t n, int code) {
 
 void GetDbfRecord(DbfFile& dbf, int32_t n) { ReadRecord(dbf, n); }
 
-void PutDbfRecord(DbfFile& dbf, int32_t n, const uint8_t* before) {
-  auto fail = [&dbf](int code) {
-    errors::RaiseError(static_cast<uint16_t>(code),
-                       "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]");
-  };
+namespace {
+
+void RefusePut(const DbfFile& dbf, int code) {
+  errors::RaiseError(static_cast<uint16_t>(code),
+                     "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]");
+}
+
+}  // namespace
+
+bool BeginPut(DbfFile& dbf, int32_t n, PendingPut& put) {
   if (dbf.read_only) {
-    fail(5);
-    return;
+    RefusePut(dbf, 5);
+    return false;
   }
   // Record 0 and below would lie inside the header.
   if (n < 1) {
     errors::RaiseError(212, "Invalid record number = " + std::to_string(n) + " (" +
                                 dbf.file_name + ")  [PutDbfRecord]");
-    return;
+    return false;
   }
-  bool appending = n > dbf.record_count;
+  put.appending = n > dbf.record_count;
   const uint32_t most = dbf.dbase2 ? kMaxDbase2Records : kMaxRecords;
-  if (appending && static_cast<uint32_t>(dbf.record_count) >= most) {
-    fail(101);
-    return;
+  if (put.appending && static_cast<uint32_t>(dbf.record_count) >= most) {
+    RefusePut(dbf, 101);
+    return false;
   }
-  const int32_t count = dbf.record_count, current = dbf.current;
-  const DbfState state = dbf.state;
-  if (appending) {
+  put.count = dbf.record_count;
+  put.current = dbf.current;
+  put.state = dbf.state;
+  if (put.appending) {
     n = dbf.record_count + 1;
     dbf.record_count = n;
     dbf.current = n;
@@ -284,27 +290,29 @@ void PutDbfRecord(DbfFile& dbf, int32_t n, const uint8_t* before) {
   } else if (dbf.state != DbfState::kAppended) {
     dbf.state = DbfState::kRewritten;
   }
-  std::size_t done = 0;
-  int code = platform::WriteFileAt(dbf.file, RecordOffset(dbf, n), dbf.record.data(),
-                                   dbf.record.size(), done);
-  if (code == 0 && done < dbf.record.size()) code = 101;
-  if (code != 0 && !appending && done > 0 && before != nullptr) {
+  put.n = n;
+  return true;
+}
+
+void FailPut(DbfFile& dbf, const PendingPut& put, int code, std::size_t done, const uint8_t* before) {
+  if (!put.appending && done > 0 && before != nullptr) {
     // The part that was written fitted, so the old bytes fit there again.
     std::size_t again = 0;
-    platform::WriteFileAt(dbf.file, RecordOffset(dbf, n), before, done, again);
+    platform::WriteFileAt(dbf.file, RecordOffset(dbf, put.n), before, done, again);
     dbf.record.assign(before, before + dbf.record.size());
   }
-  if (code == 0) return;
   // A failed append adds no record: the count stays that of the whole
   // records on disk. Bytes of it that did reach the disk took the place of
   // the end-of-file byte, which the close then writes again.
-  if (appending) {
-    dbf.record_count = count;
-    dbf.current = current;
-    dbf.state = done > 0 ? DbfState::kAppended : state;
+  if (put.appending) {
+    dbf.record_count = put.count;
+    dbf.current = put.current;
+    dbf.state = done > 0 ? DbfState::kAppended : put.state;
   }
-  fail(code);
+  RefusePut(dbf, code);
 }
+
+void PutDbfRecord(DbfFile& dbf, int32_t n, const uint8_t* before) { WriteRecord(dbf, n, before); }
 
 void AppendDbfRecord(DbfFile& dbf) { PutDbfRecord(dbf, dbf.record_count + 1); }
 

@@ -1,6 +1,5 @@
 // Record access: the record-buffer layout, the conversions between a raw
 // record's text and the buffer's typed members, navigation and update.
-#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -134,24 +133,24 @@ bool AllDigits(const char* first, const char* last) {
   return true;
 }
 
-// An optional minus and at most nine digits (never beyond 32 bits) are
-// read here; the rest by core::ParseWhole.
-bool WholeOf(const char* first, const char* last, int32_t& value) {
+// An optional minus and at most nine digits (never beyond 32 bits): the
+// text of nearly every whole number, read without a call.
+bool ShortWhole(const char* first, const char* last, int32_t& value) {
   const char* digits = first < last && *first == '-' ? first + 1 : first;
-  if (digits < last && last - digits <= 9) {
-    int32_t v = 0;
-    const char* p = digits;
-    for (; p < last; ++p) {
-      const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-      if (d > 9) break;
-      v = v * 10 + static_cast<int32_t>(d);
-    }
-    if (p == last) {
-      value = digits == first ? v : -v;
-      return true;
-    }
+  if (digits >= last || last - digits > 9) return false;
+  int32_t v = 0;
+  for (const char* p = digits; p < last; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (d > 9) return false;
+    v = v * 10 + static_cast<int32_t>(d);
   }
-  return core::ParseWhole(std::string(first, last), value);
+  value = digits == first ? v : -v;
+  return true;
+}
+
+// Any whole-number text: ShortWhole inline, the rest by core::ParseWhole.
+inline bool WholeOf(const char* first, const char* last, int32_t& value) {
+  return ShortWhole(first, last, value) || core::ParseWhole(std::string(first, last), value);
 }
 
 // An optional minus, digits and an optional fraction are exactly the text
@@ -183,6 +182,53 @@ void PlaceRight(uint8_t* field, std::size_t width, const char* text, std::size_t
   CopyBytes(field + (width - n), text, n);
 }
 
+// A character member's n characters padded with blanks to the width, for a
+// member that holds width characters (its capacity): the field is written
+// in 8-byte words, each taken from the member's bytes or from blanks by a
+// mask, so that the moves are the same however long the text is and no
+// branch depends on a length that changes from record to record.
+void PlaceMemberText(uint8_t* field, std::size_t width, const uint8_t* chars, std::size_t n) {
+  if (width < 8) {
+    PlaceText(field, width, reinterpret_cast<const char*>(chars), n);
+    return;
+  }
+  // Eight bytes from kKeep + 8 - k keep the first k bytes of a word.
+  static constexpr uint8_t kKeep[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  constexpr uint64_t kBlanks = 0x2020202020202020;
+  auto place_word = [field, chars, n](std::size_t at) {
+    const std::size_t k = n > at ? (n - at < 8 ? n - at : 8) : 0;
+    uint64_t word, keep;
+    std::memcpy(&word, chars + at, 8);
+    std::memcpy(&keep, kKeep + 8 - k, 8);
+    word = (word & keep) | (kBlanks & ~keep);
+    std::memcpy(field + at, &word, 8);
+  };
+  for (std::size_t at = 0; at + 8 < width; at += 8) place_word(at);
+  place_word(width - 8);
+}
+
+// A whole number right-aligned in the field, as std::to_chars writes it;
+// asterisks when it is longer. The digits go to the end of a blank block
+// and the field is copied from there whole, so that the moves do not
+// depend on the number of digits.
+void PlaceWhole(uint8_t* field, std::size_t width, int32_t value) {
+  char text[16];
+  std::memset(text, ' ', sizeof text);
+  uint32_t u = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char* p = text + sizeof text;
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (value < 0) *--p = '-';
+  const std::size_t n = static_cast<std::size_t>(text + sizeof text - p);
+  if (n <= width && width <= sizeof text) {
+    CopyBytes(field, text + sizeof text - width, width);
+  } else {
+    PlaceRight(field, width, p, n);
+  }
+}
+
 // The current area, or nullptr after RequireTable's report.
 WorkArea* TableFor(const char* label) {
   WorkArea* area = CurrentWorkArea();
@@ -193,8 +239,9 @@ WorkArea* TableFor(const char* label) {
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // GetDbfRecord, then the buffer from the raw record; false when the read
-// failed (and was reported).
-bool Load(WorkArea& area, int32_t n) {
+// failed (and was reported). Inline, so that a walk with Skip returns from
+// the read straight into Skip.
+inline bool Load(WorkArea& area, int32_t n) {
   errors::ClearError();
   if (!ReadRecord(area.table, n)) {
     area.paired = false;  // the raw record may hold part of another record
@@ -347,8 +394,7 @@ void BufferToRecord(WorkArea& area) {
     uint8_t* field = raw + f.offset;
     switch (f.member) {
       case Member::kText:
-        PlaceText(field, f.width, reinterpret_cast<const char*>(member + 1),
-                  ShortLength(member, f.width));
+        PlaceMemberText(field, f.width, member + 1, ShortLength(member, f.width));
         break;
       case Member::kDate: {
         const std::string text =
@@ -369,12 +415,9 @@ void BufferToRecord(WorkArea& area) {
         break;
       }
       case Member::kWhole:
-      case Member::kMemo: {
-        char text[16];
-        auto result = std::to_chars(text, text + sizeof text, GetInt32(member));
-        PlaceRight(field, f.width, text, static_cast<std::size_t>(result.ptr - text));
+      case Member::kMemo:
+        PlaceWhole(field, f.width, GetInt32(member));
         break;
-      }
       case Member::kLogical:
         PlaceText(field, f.width, *member ? "T" : "F", 1);
         break;
@@ -556,8 +599,7 @@ void Replace() {
   }
   const std::vector<uint8_t> before = t.record;
   BufferToRecord(*area);
-  PutDbfRecord(t, t.current, before.data());
-  if (errors::ErrorCode != 0) return;
+  if (!WriteRecord(t, t.current, before.data())) return;
   RecordToBuffer(*area);
 }
 
@@ -567,8 +609,7 @@ void Append() {
   if (area == nullptr) return;
   DbfFile& t = area->table;
   BufferToRecord(*area);
-  AppendDbfRecord(t);
-  if (errors::ErrorCode != 0) return;
+  if (!WriteRecord(t, t.record_count + 1, nullptr)) return;  // AppendDbfRecord
   RecordToBuffer(*area);
   t.current = t.record_count;
   t.eof = t.bof = false;

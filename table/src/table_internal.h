@@ -99,6 +99,34 @@ inline bool ReadRecord(DbfFile& dbf, int32_t n) {
   return true;
 }
 
+// PutDbfRecord in three steps, so that an update makes the write itself
+// and returns from the system call through one function less: BeginPut
+// checks the record number and counts an append (false after the report),
+// the write follows, and FailPut puts back what a failed write leaves and
+// reports it.
+struct PendingPut {
+  int32_t n = 0;         // the record written
+  bool appending = false;
+  int32_t count = 0;     // the table's count, current record and state
+  int32_t current = 0;   // before the write
+  DbfState state = DbfState::kClosed;
+};
+bool BeginPut(DbfFile& dbf, int32_t n, PendingPut& put);
+void FailPut(DbfFile& dbf, const PendingPut& put, int code, std::size_t done, const uint8_t* before);
+
+// PutDbfRecord, inline; false after the report.
+inline bool WriteRecord(DbfFile& dbf, int32_t n, const uint8_t* before) {
+  PendingPut put;
+  if (!BeginPut(dbf, n, put)) return false;
+  std::size_t done = 0;
+  int code = platform::WriteFileAt(dbf.file, RecordOffset(dbf, put.n), dbf.record.data(),
+                                   dbf.record.size(), done);
+  if (code == 0 && done < dbf.record.size()) code = 101;
+  if (code == 0) return true;
+  FailPut(dbf, put, code, done, before);
+  return false;
+}
+
 // A request of this many bytes would find a large enough free block.
 inline bool HeapHas(std::size_t bytes) { return platform::LargestFreeBlock() >= bytes; }
 
