@@ -184,6 +184,7 @@ void USE(const std::string& statement, void* buffer, uint16_t size) {
   work->buffer = static_cast<uint8_t*>(buffer);
   work->buffer_size = size;
   work->plan = PlanFields(work->table);
+  for (const FieldPlan& f : work->plan) work->has_dates = work->has_dates || f.member == Member::kDate;
   work->as_read.assign(size, 0);
   for (uint8_t a = 1; a <= kWorkAreas; ++a) {
     if (areas[a] && areas[a]->alias == alias) {

@@ -74,7 +74,7 @@ std::size_t ShortLength(const uint8_t* bytes, std::size_t capacity) {
 // the one before), for the text of every field on every read and write:
 // left to itself the compiler turns such a bounded copy into a string
 // instruction that costs more to start than these moves take in all.
-void CopyBytes(void* to, const void* from, std::size_t n) {
+inline void CopyBytes(void* to, const void* from, std::size_t n) {
   auto* d = static_cast<unsigned char*>(to);
   const auto* s = static_cast<const unsigned char*>(from);
   if (n >= 16) {
@@ -363,7 +363,7 @@ void MembersOf(const WorkArea& area, uint8_t* buffer, uint8_t style) {
 }
 
 void RecordToBuffer(WorkArea& area) {
-  area.read_style = DateStyle();
+  area.read_style = area.has_dates ? DateStyle() : 0;
   MembersOf(area, area.buffer, area.read_style);
   area.paired = true;
   area.as_read_made = false;

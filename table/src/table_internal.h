@@ -35,6 +35,7 @@ struct BlankSpan {
 struct WorkArea {
   DbfFile table;
   std::vector<FieldPlan> plan;  // one per field, in field order
+  bool has_dates = false;       // a field of the plan is a date
   uint8_t* buffer = nullptr;
   uint16_t buffer_size = 0;
   bool buffer_owned = false;
