@@ -183,28 +183,12 @@ void PlaceRight(uint8_t* field, std::size_t width, const char* text, std::size_t
 }
 
 // A character member's n characters padded with blanks to the width, for a
-// member that holds width characters (its capacity): the field is written
-// in 8-byte words, each taken from the member's bytes or from blanks by a
-// mask, so that the moves are the same however long the text is and no
-// branch depends on a length that changes from record to record.
+// member that holds width characters (its capacity): the whole capacity is
+// copied, a move of the field's own size whatever the text's length, and
+// the blanks go over the rest.
 void PlaceMemberText(uint8_t* field, std::size_t width, const uint8_t* chars, std::size_t n) {
-  if (width < 8) {
-    PlaceText(field, width, reinterpret_cast<const char*>(chars), n);
-    return;
-  }
-  // Eight bytes from kKeep + 8 - k keep the first k bytes of a word.
-  static constexpr uint8_t kKeep[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  constexpr uint64_t kBlanks = 0x2020202020202020;
-  auto place_word = [field, chars, n](std::size_t at) {
-    const std::size_t k = n > at ? (n - at < 8 ? n - at : 8) : 0;
-    uint64_t word, keep;
-    std::memcpy(&word, chars + at, 8);
-    std::memcpy(&keep, kKeep + 8 - k, 8);
-    word = (word & keep) | (kBlanks & ~keep);
-    std::memcpy(field + at, &word, 8);
-  };
-  for (std::size_t at = 0; at + 8 < width; at += 8) place_word(at);
-  place_word(width - 8);
+  CopyBytes(field, chars, width);
+  FillBytes(field + n, ' ', width - n);
 }
 
 // A whole number right-aligned in the field, as std::to_chars writes it;
