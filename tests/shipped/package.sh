@@ -105,8 +105,10 @@ owner() {
 }
 libraries=$(ldd "$packaged" | awk '$2 == "=>" && $3 ~ /^\// {print $3}')
 [[ $libraries == *libtinfo* ]] || fail "ldd does not show the terminfo library: $(ldd "$packaged")"
-# The program has its own decimal conversions and rounding: no maths library.
-[[ $libraries != *libm.so* ]] || fail "the program loads the maths library: $(ldd "$packaged")"
+# The program has its own decimal conversions and rounding: no maths library
+# (the sanitizers' runtimes bring it in a sanitizer build).
+[[ $(cache_value RQCFG_SANITIZE) == ON || $libraries != *libm.so* ]] ||
+  fail "the program loads the maths library: $(ldd "$packaged")"
 while IFS= read -r library; do
   package=$(owner "$library")
   [[ -n $package ]] || fail "no package holds $library"
