@@ -41,7 +41,6 @@ State state = State::kOff;
 termios shell_modes{};
 termios program_modes{};  // the raw modes, put back after a suspension
 bool terminal_gone = false;
-int terminal_rows = 25, terminal_cols = 80;  // the terminal's size, as last learnt
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t resumed = 0;  // continued after a suspension
 
@@ -312,11 +311,8 @@ bool Deliver() {
 void FollowResize() {
   resized = 0;
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    terminal_rows = size.ws_row;
-    terminal_cols = size.ws_col;
-  }
-  ScreenResized(terminal_rows, terminal_cols);
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = winsize{};
+  ScreenResized(size.ws_row, size.ws_col);
 }
 
 // Back from a suspension: the raw modes, the alternate screen, the mouse
@@ -441,7 +437,7 @@ void Shutdown() {
   if (meta_escape) restore += kMetaEscapeRestore;
   AppendTerminfo(restore, "cnorm");  // the cursor visible
   std::string picture = ScreenFinalPicture(ended_by_signal);
-  if (!terminal_gone) WriteTerminal(restore + TerminalExit(terminal_rows));
+  if (!terminal_gone) WriteTerminal(restore + ScreenHandBack());
   tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes);
   if (!terminal_gone) WriteTerminal(picture);
 }
@@ -491,13 +487,12 @@ void StartTerminal() {
   if (!problem.empty()) Refuse(problem);
   tcgetattr(STDIN_FILENO, &shell_modes);
   CatchSignals();
-  TerminalSize(terminal_rows, terminal_cols);
   SetRawModes();
   output_lineless = IsLineless(STDOUT_FILENO);
   ReadLineSpeed();
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder.utf8 = utf8;
-  ScreenStart(utf8, terminal_rows, terminal_cols);
+  ScreenStart(utf8);
   // The Linux console has the mouse only through its own selection service.
   mouse_capable = HasTerminfo("kmous") && std::strncmp(term, "linux", 5) != 0;
   meta_escape = std::strncmp(term, "xterm", 5) == 0;

@@ -43,15 +43,18 @@ void AppendTerminfo(std::string& out, const char* capability, int p1, int p2);
 // Writes all of the bytes to the terminal; false when it is gone.
 bool WriteTerminal(const std::string& bytes);
 
-// Sets up colours, glyphs and the terminal's capabilities for a terminal of
-// that size, takes the terminal over and clears the screen.
-void ScreenStart(bool utf8, int rows, int cols);
+// Sets up colours, glyphs and the terminal's capabilities for the terminal
+// at its size (TerminalSize), takes the terminal over and clears the screen.
+void ScreenStart(bool utf8);
 // Brings the terminal up to date with the cell array, the cursor position and
 // the cursor shape: only what differs from what the terminal shows, in the
 // fewest bytes its capabilities allow. Returns the number of bytes written.
 std::size_t ScreenShow();
-// After a change of the terminal's size: everything is drawn afresh.
+// After a change of the terminal's size (0 rows or columns: not known, the
+// size stays): everything is drawn afresh.
 void ScreenResized(int rows, int cols);
+// What hands the terminal back (TerminalExit) at its present size.
+std::string ScreenHandBack();
 // After the program was suspended: the terminal's cursor may show
 // whatever, so that the next update sets it.
 void ScreenResumed();

@@ -961,7 +961,7 @@ bool Plain(Cell c) { return (c.ch == ' ' || c.ch == 0) && c.attr == 7; }
 
 }  // namespace
 
-void ScreenStart(bool utf8, int rows, int cols) {
+void ScreenStart(bool utf8) {
   utf8_glyphs = utf8;
   depth = ColourDepth::kNone;
   int colours = TerminfoNumber("colors"), pairs = TerminfoNumber("pairs");
@@ -976,9 +976,8 @@ void ScreenStart(bool utf8, int rows, int cols) {
   if (!utf8) PrepareLocaleGlyphs();
   PrepareGlyphs();
   PrepareCapabilities();
-  term_rows = rows;
-  term_cols = cols;
-  WriteTerminal(TerminalEntry(rows));  // ends on a cleared screen
+  TerminalSize(term_rows, term_cols);
+  WriteTerminal(TerminalEntry(term_rows));  // ends on a cleared screen
   Cleared(shown);
   shown_valid = true;
   notice_shown = false;
@@ -990,9 +989,13 @@ void ScreenResized(int rows, int cols) {
   shown_valid = false;
   notice_shown = false;
   shape_sent = Shape::kUnknown;
-  term_rows = rows;
-  term_cols = cols;
+  if (rows > 0 && cols > 0) {
+    term_rows = rows;
+    term_cols = cols;
+  }
 }
+
+std::string ScreenHandBack() { return TerminalExit(term_rows); }
 
 void ScreenResumed() {
   // The suspension showed the cursor and reset the attributes behind our back.
