@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"
+#include "variable_support.h"
 
 namespace {
 
@@ -19,32 +20,9 @@ namespace keys = platform::keys;
 using headless::CursorCol;
 using testing_support::Row;
 
-// One variable of each numeric layout, set from a number and compared as
-// its bytes.
-struct Number {
-  uint8_t byte = 0;
-  int8_t shortint = 0;
-  uint16_t word = 0;
-  int16_t integer = 0;
-  int32_t longint = 0;
-  core::Real48 real = core::Real48::FromDouble(0);
-
-  forms::VarRef For(uint8_t type) {
-    switch (type) {
-      case forms::kByte:
-        return byte;
-      case forms::kShortInt:
-        return shortint;
-      case forms::kWord:
-        return word;
-      case forms::kInteger:
-        return integer;
-      case forms::kLongInt:
-        return longint;
-      default:
-        return real;
-    }
-  }
+// One variable of each numeric layout (the ones a get of the type binds),
+// set from a number and compared as its bytes.
+struct Number : testing_support::Variables {
   void Set(uint8_t type, double value) {
     switch (type) {
       case forms::kByte:
