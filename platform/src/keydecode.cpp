@@ -247,6 +247,17 @@ void Csi(KeyDecoder& d, std::string_view params, std::string_view intermediates,
     out.push_back(Named(RxvtArrow(final), kModShift));
     return;
   }
+  // The answer to a cursor-position request: its row is never the first,
+  // where CSI 1 ; m R is F3 with modifiers.
+  if (final == 'R' && d.reports_due > 0 && p.count == 2 && p.v[0] >= 2 && p.v[1] >= 1) {
+    --d.reports_due;
+    DecodedInput in;
+    in.position_report = true;
+    in.report_row = p.v[0];
+    in.report_col = p.v[1];
+    out.push_back(in);
+    return;
+  }
   int key = FinalKey(final);
   if (key >= 0) {
     if (p.v[0] <= 1) out.push_back(Named(key, mods));
@@ -499,7 +510,7 @@ std::size_t DecodeOne(KeyDecoder& d, std::string_view s, std::vector<DecodedInpu
 
 // A key with Alt added: the Alt column of a named key, Alt-Enter for Enter.
 DecodedInput WithAlt(DecodedInput in) {
-  if (in.mouse) return in;
+  if (in.mouse || in.position_report) return in;
   in.shift |= kShiftAlt;
   if (in.ascii == 13) return Extended(keys::kAltEnter, in.shift);
   for (const auto& row : kScan)
@@ -519,6 +530,8 @@ std::size_t MetaSequence(KeyDecoder& d, std::string_view s, std::vector<DecodedI
   std::vector<DecodedInput> inner;
   std::size_t used = DecodeOne(d, s.substr(1), inner);
   if (used == 0) return 0;
+  // A report right after the Esc key: the key, then the report.
+  if (inner.size() == 1 && inner[0].position_report) out.push_back(Ascii(keys::kEsc));
   for (const DecodedInput& in : inner) out.push_back(WithAlt(in));
   return 1 + used;
 }
@@ -663,12 +676,41 @@ void Feed(KeyDecoder& d, std::string_view input, std::vector<DecodedInput>& out)
   }
 }
 
+// Whether what is held is the start of a cursor-position report that is
+// due: the introducer, the row's digits (at least one), and perhaps the ';'
+// and the column's digits. A key never begins that way.
+bool HoldsReportStart(const KeyDecoder& d) {
+  if (d.reports_due <= 0) return false;
+  std::string_view s = d.held;
+  bool csi = false;
+  std::size_t intro = ControlIntroducer(d, s, csi);
+  if (intro == 0 || !csi) return false;
+  s.remove_prefix(intro);
+  std::size_t digits = 0;
+  while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') ++digits;
+  if (digits == 0) return false;
+  s.remove_prefix(digits);
+  if (s.empty()) return true;
+  if (s[0] != ';') return false;
+  s.remove_prefix(1);
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// How long what is held waits for the rest of its bytes.
+uint64_t HoldFor(const KeyDecoder& d) {
+  const int hold = HoldsReportStart(d) ? std::max(d.hold_ms, kReportHoldMs) : d.hold_ms;
+  return static_cast<uint64_t>(std::max(hold, 0));
+}
+
 }  // namespace
 
 void DecodeInput(KeyDecoder& decoder, std::string_view bytes, uint64_t now_ms,
                  std::vector<DecodedInput>& out) {
-  if (bytes.empty()) {
-    if (!decoder.held.empty() && now_ms - decoder.held_since_ms >= kKeyHoldMs) Settle(decoder, out);
+  if (bytes.empty() && !decoder.held.empty() && now_ms - decoder.held_since_ms >= HoldFor(decoder)) {
+    Settle(decoder, out);
+    // The rest of a sequence cut off here is swallowed for the gap from now
+    // on, however long the hold was.
+    decoder.held_since_ms = now_ms;
   }
   // A sequence being swallowed whose end never came.
   if (decoder.swallowing != Swallowing::kNothing && now_ms - decoder.held_since_ms >= kSwallowGapMs)
@@ -680,8 +722,8 @@ void DecodeInput(KeyDecoder& decoder, std::string_view bytes, uint64_t now_ms,
 
 int DecodeHoldLeft(const KeyDecoder& decoder, uint64_t now_ms) {
   if (decoder.held.empty()) return -1;
-  uint64_t waited = now_ms - decoder.held_since_ms;
-  return waited >= kKeyHoldMs ? 0 : kKeyHoldMs - static_cast<int>(waited);
+  const uint64_t waited = now_ms - decoder.held_since_ms, hold = HoldFor(decoder);
+  return waited >= hold ? 0 : static_cast<int>(hold - waited);
 }
 
 }  // namespace platform::detail

@@ -3,9 +3,10 @@
 // standard input and decoded by the key decoder, the termination and crash
 // signals, and the one shutdown that every way out goes through, and the
 // pacing of pictures to what the line can carry. The screen's output is our
-// own (terminal_screen.cpp) over the terminfo strings; nothing else reads
-// the input, so the bytes waiting are always the terminal's own and can be
-// polled for.
+// own: the encoder (screen_encoder.h) turns the terminal's facts, what it
+// shows and the cell array into bytes, and this file alone writes them.
+// Nothing else reads the input, so the bytes waiting are always the
+// terminal's own and can be polled for.
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -29,41 +30,57 @@
 #include "backend.h"
 #include "host.h"
 #include "keydecode.h"
+#include "line_pacing.h"
 #include "platform/platform.h"
+#include "screen_encoder.h"
 #include "terminal.h"
+#include "terminal_facts.h"
 
 namespace platform {
 namespace detail {
 namespace {
 
 enum class State { kOff, kOn, kDown };
-State state = State::kOff;
-termios shell_modes{};
-termios program_modes{};  // the raw modes, put back after a suspension
-bool terminal_gone = false;
+
+// The backend's state: the tty's modes, the terminal's facts and what it
+// shows, the input decoded and held, the mouse reports, the line's pacing.
+struct Tty {
+  State state = State::kOff;
+  termios shell_modes{};
+  termios program_modes{};  // the raw modes, put back after a suspension
+  bool gone = false;
+  TerminalFacts facts;
+  TerminalView view;
+  KeyDecoder decoder;
+  std::vector<DecodedInput> decoded;
+  std::deque<DecodedInput> held_keys;  // typed while the terminal is too small
+  bool mouse_on = false;
+  // The output is a pseudo-terminal or a virtual console: worked out at start.
+  bool output_lineless = false;
+  LinePacing line;
+};
+Tty tty;
+
+// Set by signal handlers.
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t resumed = 0;  // continued after a suspension
+// The cursor's shape was changed: read by a crash signal's handler.
+volatile std::sig_atomic_t shape_changed = 0;
 
-KeyDecoder decoder;
-std::vector<DecodedInput> decoded;
-std::deque<DecodedInput> held_keys;  // typed while the terminal is too small
-
-bool mouse_capable = false;
-bool mouse_on = false;
-constexpr char kMouseOn[] =
-    "\x1b[?1002h"   // report presses, releases and motion with a button down
-    "\x1b[?1006h";  // as SGR reports: button and cell in decimal, release distinct
-constexpr char kMouseOff[] =
-    "\x1b[?1002l"   // no more mouse reports
-    "\x1b[?1006l";  // and the default report encoding again
+// xterm's mouse reports: presses, releases and motion with a button down
+// (1002), as SGR reports (1006). The modes the terminal had before are
+// saved at the start and put back at the end (XTSAVE, XTRESTORE); a
+// terminal that knows neither ends with the reports off.
+constexpr char kMouseSave[] = "\x1b[?1002;1006s";
+constexpr char kMouseOn[] = "\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1002l\x1b[?1006l";
+constexpr char kMouseRestore[] = "\x1b[?1002;1006r";
 
 // xterm sends Alt with a letter as an 8-bit character (Alt-a as a typed á)
-// unless asked to send Esc and the letter instead, which decodes as Alt.
-bool meta_escape = false;
-constexpr char kMetaEscapeOn[] =
-    "\x1b[?1036s"   // remember the terminal's own Meta setting
-    "\x1b[?1036h";  // Meta (Alt) with a key sends Esc and the key
-constexpr char kMetaEscapeRestore[] = "\x1b[?1036r";  // the terminal's own Meta setting back
+// unless asked to send Esc and the letter instead, which decodes as Alt:
+// its own setting saved, the Esc form asked for, the setting put back.
+constexpr char kMetaEscapeOn[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char kMetaEscapeRestore[] = "\x1b[?1036r";
 
 // Written by a crash signal's handler, which may do nothing that is not
 // async-signal-safe: prepared at start-up.
@@ -97,9 +114,9 @@ void OnResize(int) { resized = 1; }
 // and modes prepared at start-up.
 void GiveTerminalBack(int when) {
   ssize_t ignored = write(STDOUT_FILENO, crash_restore, crash_restore_length);
-  if (ScreenShapeChanged()) ignored = write(STDOUT_FILENO, crash_shape_reset, crash_shape_reset_length);
+  if (shape_changed) ignored = write(STDOUT_FILENO, crash_shape_reset, crash_shape_reset_length);
   (void)ignored;
-  tcsetattr(STDIN_FILENO, when, &shell_modes);
+  tcsetattr(STDIN_FILENO, when, &tty.shell_modes);
 }
 
 // SIGTSTP (a suspension from the shell): the terminal as the shell had it
@@ -107,7 +124,7 @@ void GiveTerminalBack(int when) {
 // update takes the terminal back and draws the whole screen again.
 void OnSuspend(int) {
   int saved_errno = errno;
-  if (!terminal_gone) GiveTerminalBack(TCSADRAIN);
+  if (!tty.gone) GiveTerminalBack(TCSADRAIN);
   struct sigaction stop {}, mine {};
   sigemptyset(&stop.sa_mask);
   stop.sa_handler = SIG_DFL;
@@ -147,18 +164,24 @@ void CatchSignals() {
   for (int sig : kCrashSignals) sigaction(sig, &action, nullptr);
 }
 
-void PrepareCrashRestore() {
+// The modes the program set, given back: the mouse reports and the Meta
+// setting as the terminal had them.
+std::string ModesBack() {
   std::string bytes;
-  AppendTerminfo(bytes, "rmcup");  // leave the alternate screen
-  AppendTerminfo(bytes, "cnorm");  // cursor visible
-  AppendTerminfo(bytes, "sgr0");   // attributes off
-  if (mouse_capable) bytes += kMouseOff;
-  if (meta_escape) bytes += kMetaEscapeRestore;
+  if (tty.facts.mouse) bytes += std::string(kMouseOff) + kMouseRestore;
+  if (tty.facts.meta_escape) bytes += kMetaEscapeRestore;
+  return bytes;
+}
+
+void PrepareCrashRestore() {
+  const TerminalFacts& f = tty.facts;
+  // The normal character set, the normal screen, the cursor visible,
+  // attributes off, the modes back.
+  std::string bytes = f.rmacs + f.rmcup + f.cnorm + f.sgr0 + ModesBack();
   crash_restore_length = std::min(bytes.size(), sizeof crash_restore);
   std::memcpy(crash_restore, bytes.data(), crash_restore_length);
-  std::string shape = ScreenShapeReset();
-  crash_shape_reset_length = std::min(shape.size(), sizeof crash_shape_reset);
-  std::memcpy(crash_shape_reset, shape.data(), crash_shape_reset_length);
+  crash_shape_reset_length = std::min(f.shape_reset.size(), sizeof crash_shape_reset);
+  std::memcpy(crash_shape_reset, f.shape_reset.data(), crash_shape_reset_length);
 }
 
 // ---- Start-up checks ------------------------------------------------------------
@@ -166,7 +189,7 @@ void PrepareCrashRestore() {
 // Raw input: Ctrl-C, -S, -Q, -Z, -V arrive as keys, Enter as 13, all eight
 // bits, nothing echoed; output as written (no newline made into CR LF).
 void SetRawModes() {
-  termios modes = shell_modes;
+  termios modes = tty.shell_modes;
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
   modes.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | IXON | IXOFF | ICRNL | INLCR | IGNCR);
   modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
@@ -174,38 +197,7 @@ void SetRawModes() {
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
-  tcgetattr(STDIN_FILENO, &program_modes);
-}
-
-// ---- Output pacing ------------------------------------------------------------------
-// A pseudo-terminal tells the writer nothing about output its reader has not
-// taken yet, and a drain returns at once; what tells how long a picture takes
-// to reach the screen is the line's output speed, which a serial line, a
-// terminal server or a relay sets. Below full speed, pictures go out only
-// while the line is free: one that comes while it is still busy with earlier
-// ones waits, and is replaced by any that comes after it, so that the
-// latest picture is the one sent when the line is free.
-
-// The line's speed in bits a second; 0: full speed (no pacing).
-long line_bits_per_second = 0;
-uint64_t line_free_at_us = 0;  // when the bytes sent so far have left, as far as the speed tells
-bool picture_due = false;      // a picture was held back
-
-long BaudOf(speed_t speed) {
-  struct Speed {
-    speed_t code;
-    long baud;
-  };
-  static constexpr Speed kSpeeds[] = {
-      {B50, 50},         {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
-      {B200, 200},       {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
-      {B2400, 2400},     {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
-      {B57600, 57600},   {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B500000, 500000},
-      {B576000, 576000}, {B921600, 921600}, {B1000000, 1000000},
-  };
-  for (const Speed& s : kSpeeds)
-    if (s.code == speed) return s.baud;
-  return 0;  // B0 (hung up) or faster than any of these: not paced
+  tcgetattr(STDIN_FILENO, &tty.program_modes);
 }
 
 // A pseudo-terminal's slave (Unix 98 or the old BSD kind), or one of the
@@ -217,30 +209,48 @@ bool IsLineless(int fd) {
   return (m >= 136 && m <= 143) || m == 3 || (m == 4 && minor(st.st_rdev) < 64);
 }
 
-// The output is a pseudo-terminal or a virtual console: worked out at start.
-bool output_lineless = false;
-
 // The line's output speed as it is set now (read at start and on coming back
-// from a suspension, when somebody may have changed it). 38 400 baud on a
-// pseudo-terminal or a virtual console is the speed that nobody set (a
-// terminal window, ssh, the console): full speed.
+// from a suspension, when somebody may have changed it).
 void ReadLineSpeed() {
   termios modes{};
-  line_bits_per_second = 0;
+  tty.line.bits_per_second = 0;
   if (tcgetattr(STDOUT_FILENO, &modes) != 0) return;
-  long baud = BaudOf(cfgetospeed(&modes));
-  if (baud == 38400 && output_lineless) baud = 0;
-  line_bits_per_second = baud;
+  tty.line.bits_per_second = LineSpeed(cfgetospeed(&modes), tty.output_lineless);
 }
 
-bool LineBusy(uint64_t now) { return line_bits_per_second > 0 && now + 500 < line_free_at_us; }
+// The facts of the terminal whose description was loaded.
+void ReadFacts(const char* term, bool utf8) {
+  TerminalEnvironment env;
+  env.term = term;
+  env.utf8 = utf8;
+  env.multiplexer = std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr;
+  env.escdelay = std::getenv("ESCDELAY");
+  termios modes{};
+  env.onlcr = tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+  TerminalSize(env.rows, env.cols);
+  ReadTerminalFacts(tty.facts, env);
+}
 
-// Bytes just written: ten bits each (a start bit, eight, a stop bit).
-void Sent(std::size_t bytes) {
-  if (bytes == 0 || line_bits_per_second <= 0) return;
-  uint64_t now = NowUs();
-  uint64_t from = std::max(now, line_free_at_us);
-  line_free_at_us = from + static_cast<uint64_t>(bytes) * 10u * 1000000u / static_cast<uint64_t>(line_bits_per_second);
+// ---- Output ---------------------------------------------------------------------
+
+// Writes all of the bytes to the terminal; false when it is gone.
+bool WriteTerminal(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The bytes of the screen's output sent; false when the terminal is gone.
+bool Send(const std::string& bytes) {
+  shape_changed = tty.view.shape_changed ? 1 : 0;
+  if (bytes.empty()) return true;
+  LineSent(tty.line, bytes.size(), NowUs());
+  return WriteTerminal(bytes);
 }
 
 // Input the program has not read yet: the picture it would bring replaces
@@ -251,34 +261,29 @@ bool InputWaiting() {
 }
 
 void SendPicture() {
-  picture_due = false;
-  Sent(ScreenShow());
+  tty.line.picture_due = false;
+  int row = 0, col = 0;
+  GetCursorPos(row, col);
+  uint8_t start = 0, end = 0;
+  GetCursorShape(start, end);
+  CursorWanted cursor{row, col, ShapeOfLines(start, end)};
+  Send(EncodeUpdate(tty.facts, tty.view, TextBuffer(), cursor));
 }
 
 // Sends the picture, or holds it back while input waits or the line is busy.
 void OfferPicture() {
-  if (InputWaiting() || LineBusy(NowUs())) {
-    picture_due = true;
-    return;
-  }
-  SendPicture();
+  if (PictureMayGo(tty.line, NowUs(), InputWaiting())) SendPicture();
 }
 
 // A held-back picture that may go now: the line free, no input waiting.
 void SendDuePicture() {
-  if (picture_due && !LineBusy(NowUs()) && !InputWaiting()) SendPicture();
-}
-
-// Microseconds until the line is free; 0 when it is.
-uint64_t LineBusyFor() {
-  uint64_t now = NowUs();
-  return LineBusy(now) ? line_free_at_us - now : 0;
+  if (tty.line.picture_due && !LineBusy(tty.line, NowUs()) && !InputWaiting()) SendPicture();
 }
 
 // ---- Input ------------------------------------------------------------------------
 
 void HangUp() {
-  terminal_gone = true;
+  tty.gone = true;
   pending_signal = SIGHUP;
 }
 
@@ -288,12 +293,17 @@ void Queue(const DecodedInput& in) {
   if (in.ascii == 0) QueueKeyByte(in.scan);
 }
 
-// Hands the decoded input on; true when something was.
+// Hands the decoded input on; true when something was. The answers to the
+// probe are facts about the terminal, not input.
 bool Deliver() {
   bool any = false;
-  for (const DecodedInput& in : decoded) {
-    if (ScreenTooSmall()) {
-      if (!in.mouse) held_keys.push_back(in);  // a position on the notice means nothing
+  for (const DecodedInput& in : tty.decoded) {
+    if (in.position_report) {
+      RepeatProbeAnswered(tty.facts, in.report_row, in.report_col);
+      continue;
+    }
+    if (TooSmall(tty.view)) {
+      if (!in.mouse) tty.held_keys.push_back(in);  // a position on the notice means nothing
       continue;
     }
     if (in.mouse) {
@@ -304,7 +314,7 @@ bool Deliver() {
     }
     any = true;
   }
-  decoded.clear();
+  tty.decoded.clear();
   return any;
 }
 
@@ -312,7 +322,7 @@ void FollowResize() {
   resized = 0;
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = winsize{};
-  ScreenResized(size.ws_row, size.ws_col);
+  ViewResized(tty.view, size.ws_row, size.ws_col);
 }
 
 // Back from a suspension: the raw modes, the alternate screen, the mouse
@@ -320,14 +330,13 @@ void FollowResize() {
 // (the terminal may also have changed its size meanwhile).
 void Resume() {
   resumed = 0;
-  if (terminal_gone) return;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &program_modes);
-  std::string bytes;
-  AppendTerminfo(bytes, "smcup");  // the alternate screen again
-  if (mouse_on) bytes += kMouseOn;
-  if (meta_escape) bytes += kMetaEscapeOn;
+  if (tty.gone) return;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.program_modes);
+  std::string bytes = tty.facts.smcup;  // the alternate screen again
+  if (tty.mouse_on) bytes += std::string(kMouseSave) + kMouseOn;
+  if (tty.facts.meta_escape) bytes += kMetaEscapeOn;
   WriteTerminal(bytes);
-  ScreenResumed();
+  ViewResumed(tty.view);
   FollowResize();
   ReadLineSpeed();
   SendPicture();
@@ -343,31 +352,49 @@ bool ReadAvailable() {
     char bytes[512];
     ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n > 0) {
-      DecodeInput(decoder, std::string_view(bytes, static_cast<std::size_t>(n)), NowMs(), decoded);
+      DecodeInput(tty.decoder, std::string_view(bytes, static_cast<std::size_t>(n)), NowMs(), tty.decoded);
       return true;
     }
     return n < 0 && (errno == EINTR || errno == EAGAIN);
   }
-  DecodeInput(decoder, {}, NowMs(), decoded);
+  DecodeInput(tty.decoder, {}, NowMs(), tty.decoded);
+  return true;
+}
+
+// How long a wait for input may last: to the deadline, to the end of the
+// hold of an incomplete sequence, to the line's being free for a picture
+// held back.
+int WaitFor(uint64_t now, uint64_t deadline, int timeout_ms) {
+  int wait = static_cast<int>(deadline - now);
+  int hold = DecodeHoldLeft(tty.decoder, now);
+  if (hold >= 0 && hold < wait) wait = hold > 0 ? hold : 1;
+  if (tty.line.picture_due && timeout_ms > 0) {
+    int free_in = static_cast<int>((LineBusyFor(tty.line, NowUs()) + 999) / 1000);
+    if (free_in < wait) wait = free_in > 0 ? free_in : 1;
+  }
+  return wait;
+}
+
+// Keys held while the terminal was too small, handed on once it is large
+// enough; true when there were.
+bool HandHeldKeys() {
+  if (tty.held_keys.empty() || TooSmall(tty.view)) return false;
+  while (!tty.held_keys.empty()) {
+    Queue(tty.held_keys.front());
+    tty.held_keys.pop_front();
+  }
   return true;
 }
 
 // ---- The backend's entries --------------------------------------------------------
 
 void Pump(int timeout_ms) {
-  if (state != State::kOn || terminal_gone) return;
+  if (tty.state != State::kOn || tty.gone) return;
   uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms > 0 ? timeout_ms : 0);
   for (;;) {
     if (resumed) Resume();
     if (resized) FollowResize();
-    if (!held_keys.empty() && !ScreenTooSmall()) {
-      while (!held_keys.empty()) {
-        Queue(held_keys.front());
-        held_keys.pop_front();
-      }
-      return;
-    }
-    if (pending_signal != 0) return;
+    if (HandHeldKeys() || pending_signal != 0) return;
     if (!ReadAvailable()) {
       HangUp();
       return;
@@ -378,16 +405,9 @@ void Pump(int timeout_ms) {
     if (timeout_ms > 0) SendDuePicture();
     uint64_t now = NowMs();
     if (now >= deadline) return;
-    int wait = static_cast<int>(deadline - now);
-    int hold = DecodeHoldLeft(decoder, now);
-    if (hold >= 0 && hold < wait) wait = hold > 0 ? hold : 1;
-    if (picture_due && timeout_ms > 0) {
-      int free_in = static_cast<int>((LineBusyFor() + 999) / 1000);
-      if (free_in < wait) wait = free_in > 0 ? free_in : 1;
-    }
     // The wait itself: input, a signal or the time, whichever comes first.
     pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, wait) < 0 && errno != EINTR) {
+    if (poll(&in, 1, WaitFor(now, deadline, timeout_ms)) < 0 && errno != EINTR) {
       HangUp();
       return;
     }
@@ -395,7 +415,7 @@ void Pump(int timeout_ms) {
 }
 
 void Show() {
-  if (state != State::kOn || terminal_gone) return;
+  if (tty.state != State::kOn || tty.gone) return;
   if (resumed) Resume();
   if (resized) FollowResize();
   OfferPicture();
@@ -404,10 +424,10 @@ void Show() {
 // A pause: a picture held back for the line goes out once the line is free.
 void Pause(unsigned milliseconds) {
   uint64_t end = NowUs() + uint64_t{milliseconds} * 1000u;
-  while (state == State::kOn && !terminal_gone && picture_due && pending_signal == 0) {
+  while (tty.state == State::kOn && !tty.gone && tty.line.picture_due && pending_signal == 0) {
     uint64_t now = NowUs();
     if (now >= end) return;
-    uint64_t busy = LineBusyFor();
+    uint64_t busy = LineBusyFor(tty.line, now);
     if (busy == 0) {
       if (!InputWaiting()) SendPicture();
       break;
@@ -418,28 +438,27 @@ void Pause(unsigned milliseconds) {
   if (now < end && pending_signal == 0) HostDelay(static_cast<unsigned>((end - now + 999) / 1000));
 }
 
-int MouseResetEntry() { return mouse_capable ? 3 : 0; }
+int MouseResetEntry() { return tty.facts.mouse ? 3 : 0; }
 
 void MouseReporting(bool on) {
-  if (state != State::kOn || !mouse_capable || on == mouse_on) return;
-  if (on) decoder.mouse_buttons = 0;
-  mouse_on = on;
-  if (!terminal_gone) WriteTerminal(on ? kMouseOn : kMouseOff);
+  if (tty.state != State::kOn || !tty.facts.mouse || on == tty.mouse_on) return;
+  if (on) tty.decoder.mouse_buttons = 0;
+  tty.mouse_on = on;
+  if (!tty.gone) WriteTerminal(on ? kMouseOn : kMouseOff);
 }
 
 void Shutdown() {
-  if (state != State::kOn) return;
-  state = State::kDown;
-  std::string restore;
-  if (mouse_on) restore += kMouseOff;
-  mouse_on = false;
-  if (ScreenShapeChanged()) restore += ScreenShapeReset();
-  if (meta_escape) restore += kMetaEscapeRestore;
-  AppendTerminfo(restore, "cnorm");  // the cursor visible
-  std::string picture = ScreenFinalPicture(ended_by_signal);
-  if (!terminal_gone) WriteTerminal(restore + ScreenHandBack());
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_modes);
-  if (!terminal_gone) WriteTerminal(picture);
+  if (tty.state != State::kOn) return;
+  tty.state = State::kDown;
+  tty.mouse_on = false;
+  const TerminalFacts& f = tty.facts;
+  std::string restore = ModesBack() + EncodeShapeReset(f, tty.view) + f.cnorm;  // the cursor visible
+  int row = 0, col = 0;
+  GetCursorPos(row, col);
+  std::string picture = EncodeFinalPicture(f, tty.view, TextBuffer(), row, col, ended_by_signal);
+  if (!tty.gone) WriteTerminal(restore + EncodeHandBack(f, tty.view));
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.shell_modes);
+  if (!tty.gone) WriteTerminal(picture);
 }
 
 // exit() from anywhere still runs the end-of-program steps, then restores.
@@ -464,42 +483,34 @@ const Backend kTerminalBackend = {
 
 }  // namespace
 
-bool WriteTerminal(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace detail
 
 void StartTerminal() {
   using namespace detail;
-  if (state != State::kOff) return;
+  if (tty.state != State::kOff) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse("needs a terminal");
   PrepareHost(false);
   const char* term = std::getenv("TERM");
   std::string problem = TerminalTypeProblem(term);
   if (!problem.empty()) Refuse(problem);
-  tcgetattr(STDIN_FILENO, &shell_modes);
+  tty = Tty{};
+  tcgetattr(STDIN_FILENO, &tty.shell_modes);
   CatchSignals();
   SetRawModes();
-  output_lineless = IsLineless(STDOUT_FILENO);
+  tty.output_lineless = IsLineless(STDOUT_FILENO);
   ReadLineSpeed();
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  decoder.utf8 = utf8;
-  ScreenStart(utf8);
-  // The Linux console has the mouse only through its own selection service.
-  mouse_capable = HasTerminfo("kmous") && std::strncmp(term, "linux", 5) != 0;
-  meta_escape = std::strncmp(term, "xterm", 5) == 0;
-  if (meta_escape) WriteTerminal(kMetaEscapeOn);
+  ReadFacts(term, utf8);
+  tty.decoder.utf8 = utf8;
+  tty.decoder.hold_ms = tty.facts.escape_delay_ms;
+  std::string takeover = EncodeTakeover(tty.facts, tty.view);
+  tty.decoder.reports_due = tty.facts.probe.answers_due;
+  if (tty.facts.mouse) takeover += kMouseSave;
+  if (tty.facts.meta_escape) takeover += kMetaEscapeOn;
+  WriteTerminal(takeover);
   PrepareCrashRestore();
   ResetConsole();
-  state = State::kOn;
+  tty.state = State::kOn;
   Install(kTerminalBackend);
   std::atexit(AtExit);
 }

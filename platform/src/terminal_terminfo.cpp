@@ -6,6 +6,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <climits>
 #include <string>
 
 #include "terminal.h"
@@ -42,7 +43,12 @@ std::string TerminalTypeProblem(const char* term) {
   if (term == nullptr || *term == '\0') return "the terminal type is not set (TERM)";
   std::string name = std::string("\"") + term + "\"";
   int error = 0;
-  if (setupterm(term, STDOUT_FILENO, &error) != OK)
+  // A description loaded before (tests load several in turn) is let go once
+  // another is in its place.
+  TERMINAL* previous = cur_term;
+  int loaded = setupterm(term, STDOUT_FILENO, &error);
+  if (previous != nullptr && previous != cur_term) del_curterm(previous);
+  if (loaded != OK)
     return error == -1 ? "no terminal descriptions found for terminal type " + name
                        : "unknown terminal type " + name;
   if (StringCapability("cup") == nullptr) {
@@ -57,34 +63,6 @@ void TerminalSize(int& rows, int& cols) {
   // from the environment where they are set.
   rows = LINES;
   cols = COLS;
-}
-
-std::string TerminalEntry(int rows) {
-  std::string out;
-  AppendTerminfo(out, "enacs");  // the line-drawing set made available
-  AppendTerminfo(out, "smcup");  // the alternate screen
-  AppendTerminfo(out, "csr", 0, rows - 1);  // the whole screen scrolls
-  if (HasTerminfo("sgr0")) {
-    AppendTerminfo(out, "sgr0");  // attributes off
-  } else {
-    AppendTerminfo(out, "rmacs");
-    AppendTerminfo(out, "rmso");
-    AppendTerminfo(out, "rmul");
-  }
-  AppendTerminfo(out, "rmir");  // insert mode off
-  if (HasTerminfo("smam") && HasTerminfo("rmam"))
-    AppendTerminfo(out, TerminfoFlag("am") ? "smam" : "rmam");  // margins as described
-  AppendTerminfo(out, "clear");
-  return out;
-}
-
-std::string TerminalExit(int rows) {
-  std::string out;
-  AppendTerminfo(out, "cup", rows - 1, 0);  // the last row
-  AppendTerminfo(out, "rmcup");             // the normal screen again
-  out += '\r';  // the terminal's column count back to the margin
-  AppendTerminfo(out, "rmkx");  // the keypad's own codes
-  return out;
 }
 
 bool HasTerminfo(const char* capability) { return StringCapability(capability) != nullptr; }
@@ -114,6 +92,16 @@ void AppendTerminfo(std::string& out, const char* capability) {
 void AppendTerminfo(std::string& out, const char* capability, int p1) {
   const char* value = StringCapability(capability);
   if (value != nullptr) AppendString(out, tiparm(value, p1));
+}
+
+std::string ExpandCapability(const std::string& text, int p1, int p2) {
+  std::string out;
+  if (text.empty()) return out;
+  if (p2 == INT_MIN)
+    AppendString(out, tiparm(text.c_str(), p1));
+  else
+    AppendString(out, tiparm(text.c_str(), p1, p2));
+  return out;
 }
 
 void AppendTerminfo(std::string& out, const char* capability, int p1, int p2) {

@@ -1,0 +1,67 @@
+// The parts of the screen's output that its modules share: bytes drawn out
+// on a copy of the view, the cursor's moves and the looks between cells,
+// and the row painter. Private to the screen's output.
+#pragma once
+
+#include <string>
+
+#include "screen_encoder.h"
+#include "terminal_facts.h"
+
+namespace platform::detail {
+
+// Bytes being made, and the view as they leave the terminal.
+struct Painting {
+  const TerminalFacts* facts;
+  TerminalView view;
+  std::string out;
+};
+
+inline bool SameCell(Cell a, Cell b) { return a.ch == b.ch && a.attr == b.attr; }
+inline bool BlankGlyph(uint8_t ch) { return ch == ' ' || ch == 0; }
+inline bool Differs(const TerminalView& v, const Cell* cells, int i) {
+  return !v.known[i] || !SameCell(v.cells[i], cells[i]);
+}
+
+// A cleared screen: blanks in the terminal's own colours, the cursor home,
+// attributes off.
+void ClearView(const TerminalFacts& f, TerminalView& view);
+
+// Keeps the candidate when it is shorter than the best so far.
+void KeepShorter(std::string& best, std::string candidate);
+// n copies of a string.
+std::string Repeated(const std::string& s, int n);
+
+// The horizontal part of a move along a row, from column from to column to.
+std::string MoveAlongRow(const TerminalFacts& f, int from, int to);
+// The shortest bytes that move the cursor from where it stands to the cell.
+std::string MoveBytes(const TerminalFacts& f, const TerminalView& v, int row, int col);
+// Moves the cursor to the cell; for a glyph written next, the wrap pending
+// at the end of the row above takes it there.
+void MoveTo(Painting& p, int row, int col, bool for_glyph = false);
+
+// The bytes that take the terminal from one look to another (resets: they
+// start with sgr0).
+std::string LookBytes(const TerminalFacts& f, const CellLook& from, bool known, const CellLook& to, bool& resets);
+void SetLook(Painting& p, const CellLook& to);
+void SetCharset(Painting& p, bool acs);
+// Writes the cell at the cursor, which stands on it.
+void PutCell(Painting& p, int index, Cell cell);
+// The cursor after a glyph written at its column.
+void Advanced(const TerminalFacts& f, TerminalView& v);
+
+// Brings one row up to date.
+void PaintRow(Painting& p, const Cell* cells, int row);
+
+// How a run of one cell repeated is sent.
+enum class RunEncoding { kLiteral, kRepeat, kErase, kEraseLine };
+struct Run {
+  int start, end;  // the columns written (from 0)
+  int reach;       // the last column that holds the same cell
+  bool corner;     // the row ends at the bottom-right corner of a terminal that scrolls there
+  int last;        // the row's last column that differs
+};
+// The shortest encoding of the run for the terminal as the view has it.
+RunEncoding ChooseRunEncoding(const TerminalFacts& f, const TerminalView& v, int row, const Run& run, Cell cell);
+
+}  // namespace platform::detail
