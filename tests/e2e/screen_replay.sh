@@ -10,7 +10,8 @@
 # it; so must the picture drawn again after the terminal was made too small
 # and large again, and after a suspension. Once more with the terminal's
 # speed set to 9 600 baud, where the pictures are paced to the line and a
-# burst of keys shows only its last picture.
+# burst of keys shows only its last picture (a short run: the pacing is
+# tested with the clock passed in).
 source "$TEST_SRC/e2e/tmux_helpers.bash"
 
 # Compares the pane with an expected screen file; prints the differences.
@@ -162,8 +163,10 @@ for run in xterm-256color screen vt100 linux xterm-256color@9600; do
       wait_for_text "Stopped"
       T send-keys fg Enter
       expect_screen "$term" "$file" "screen $n after a suspension ($run)"
-    elif ((n == 14)) && [[ -n $speed ]]; then
-      keys=2
+    elif [[ -n $speed ]] && ((n >= 8 && n < count)); then
+      # On the slow line, the rest as one burst: its last picture is shown.
+      # (The pacing itself is tested with the clock passed in.)
+      keys=$((count - n))
     fi
     for ((k = 0; k < keys; k++)); do T send-keys n; done
     n=$((n + keys))
