@@ -9,6 +9,7 @@
 #include "table/table.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"
+#include "ui_internal.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"
+#include "ui_internal.h"
 
 namespace dialog_support {
 

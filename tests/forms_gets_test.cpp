@@ -2,6 +2,7 @@
 // pictures, hot keys, painting, the limits and the errors of placing.
 #include <gtest/gtest.h>
 
+#include "forms_internal.h"
 #include "platform/keys.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"

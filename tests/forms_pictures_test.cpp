@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "forms_internal.h"
 #include "platform/keys.h"
 #include "toolkit_fixture.h"
 #include "ui/ui.h"

@@ -10,6 +10,7 @@
 #include "dialog_support.h"
 #include "toolkit_fixture.h"
 #include "platform/keys.h"
+#include "ui_internal.h"
 
 namespace {
 

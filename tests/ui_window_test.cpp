@@ -10,6 +10,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
+#include "ui_internal.h"
 
 namespace headless = platform::headless;
 

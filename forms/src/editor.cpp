@@ -11,12 +11,15 @@
 #include "core/core.h"
 #include "field_editor.h"
 #include "forms/forms.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
 
 namespace forms {
 
 namespace {
+
+namespace keys = platform::keys;
 
 constexpr const char* kTemplateChars = "!#9ALXYax";
 
@@ -363,8 +366,9 @@ bool AlignNumber(const GetEntry& get, const EditRules& rules, EditState& state,
                  uint8_t previous_key) {
   if (!IsNumeric(get.type) || !state.typed || get.width < 2) return false;
   std::string text = state.buffer;
-  bool moved = previous_key == 4 || previous_key == 8 || previous_key == 11 ||
-               previous_key == 15 || previous_key == 19;
+  bool moved = previous_key == keys::kCtrlD || previous_key == keys::kBackspace ||
+               previous_key == keys::kCtrlK || previous_key == keys::kCtrlO ||
+               previous_key == keys::kCtrlS;
   if (!moved && !state.confirm_stopped) {
     int cut = std::clamp(state.cursor, 0, static_cast<int>(text.size()));
     text = Trim(text.substr(0, static_cast<std::size_t>(cut)));
@@ -554,10 +558,11 @@ double NumberOf(const GetEntry& get, const EditRules& rules, const std::string& 
   }
 }
 
-// The keys that move the cursor in the field without editing it: Ctrl-S,
-// Ctrl-D, Ctrl-K, Ctrl-O, Ctrl-F and Ctrl-A.
+// The keys that move the cursor in the field without editing it: Left,
+// Right, Home and End as the reading delivers them, and the word moves.
 bool IsCursorKey(uint8_t code) {
-  return code == 19 || code == 4 || code == 11 || code == 15 || code == 6 || code == 1;
+  return code == keys::kCtrlS || code == keys::kCtrlD || code == keys::kCtrlK ||
+         code == keys::kCtrlO || code == keys::kCtrlF || code == keys::kCtrlA;
 }
 
 }  // namespace
@@ -689,19 +694,21 @@ KeyEffect EditKey(const GetEntry& get, const EditRules& rules, EditState& state,
   state.buffer.resize(get.width, ' ');
   const bool memo = get.type == kMemo;
   const int span = Span(get);
-  if (get.type == kDisplay && !IsCursorKey(code) && code != 21 && code != 22) {
+  if (get.type == kDisplay && !IsCursorKey(code) && code != keys::kCtrlU && code != keys::kCtrlV) {
     state.first_key = false;
     return effect;
   }
   // A choice get holds one of its choices, or the text it came with: Space
   // picks the next choice, the cursor keys move, and no key edits the text.
-  if (get.function == 'M' && !IsCursorKey(code) && code != 13) {
-    if (code == ' ') effect.changed = NextChoice(get, state);
+  if (get.function == 'M' && !IsCursorKey(code) && code != keys::kEnter) {
+    if (code == keys::kSpace) effect.changed = NextChoice(get, state);
     state.first_key = false;
     return effect;
   }
+  // The reading delivers the extended keys as the control codes they stand
+  // for here (Left as Ctrl-S, Del as Ctrl-G, and so on).
   switch (code) {
-    case 8:  // Backspace: back over literals, then delete there
+    case keys::kBackspace:  // back over literals, then delete there
       if (state.cursor > 0) {
         int pos = std::min(state.cursor, span) - 1;
         while (pos > 0 && IsLiteral(get, pos)) --pos;
@@ -711,14 +718,14 @@ KeyEffect EditKey(const GetEntry& get, const EditRules& rules, EditState& state,
         }
       }
       break;
-    case 7:  // Del
+    case keys::kCtrlG:  // Del
       if (!memo) effect.changed = DeleteAt(get, state);
       break;
-    case 19:  // Left; before the field column the field is left
+    case keys::kCtrlS:  // Left; before the field column the field is left
       --state.cursor;
       while (state.cursor >= 0 && IsLiteral(get, state.cursor)) --state.cursor;
       break;
-    case 4:  // Right; past the last column the field is left
+    case keys::kCtrlD:  // Right; past the last column the field is left
       if (memo) {
         state.cursor = span;
       } else {
@@ -726,22 +733,22 @@ KeyEffect EditKey(const GetEntry& get, const EditRules& rules, EditState& state,
         while (state.cursor < span - 1 && IsLiteral(get, state.cursor)) ++state.cursor;
       }
       break;
-    case 11:  // Home
+    case keys::kCtrlK:  // Home
       state.cursor = 0;
       break;
-    case 15:  // End
+    case keys::kCtrlO:  // End
       if (!memo) state.cursor = EndPosition(get, state);
       break;
-    case 6:
+    case keys::kCtrlF:  // a word right
       if (!memo) WordRight(get, state);
       break;
-    case 1:
+    case keys::kCtrlA:  // a word left
       if (!memo) WordLeft(get, state);
       break;
-    case 20:
+    case keys::kCtrlT:  // deletes the word or the blanks at the cursor
       if (!memo) effect.changed = DeleteWord(get, state);
       break;
-    case 25:  // Ctrl-Y: blank to the end
+    case keys::kCtrlY:  // blank to the end
       if (!memo) {
         for (int i = std::max(state.cursor, 0); i < get.width; ++i)
           state.buffer[static_cast<std::size_t>(i)] = ' ';
@@ -749,19 +756,19 @@ KeyEffect EditKey(const GetEntry& get, const EditRules& rules, EditState& state,
         effect.changed = true;
       }
       break;
-    case 21:  // Ctrl-U: the text from before the field was entered
+    case keys::kCtrlU:  // the text from before the field was entered
       state.buffer = state.undo;
       state.buffer.resize(get.width, ' ');
       state.cursor = 0;
       effect.changed = true;
       break;
-    case 22:  // Ins
+    case keys::kCtrlV:  // Ins
       state.insert = !state.insert;
       effect.insert_toggled = true;
       break;
-    case 12:  // Ctrl-Home opens the memo editor, which this system lacks
+    case keys::kCtrlL:  // Ctrl-Home opens the memo editor, which this system lacks
       break;
-    case 13:
+    case keys::kEnter:
       effect.changed = AlignNumber(get, rules, state, previous_key);
       break;
     default:

@@ -8,6 +8,7 @@
 
 #include "errors/errors.h"
 #include "forms/forms.h"
+#include "forms_internal.h"
 
 namespace forms {
 

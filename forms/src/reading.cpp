@@ -93,9 +93,10 @@ constexpr KeyRole kReadingKeys[] = {
     {keys::Ctrl('Z'), Role::kIgnore},       {0, Role::kIgnore},
 };
 
-// The keys that do anything in a get with picture function "M", besides
-// the extended keys and Space.
-constexpr uint8_t kChoiceKeys[] = {5, 13, 14, 16, 23, 24, 27, keys::kSpace};
+// The ordinary keys that do anything in a get with picture function "M"
+// (every extended key does).
+constexpr uint8_t kChoiceKeys[] = {keys::kCtrlE, keys::kEnter, keys::kCtrlN, keys::kCtrlP,
+                                   keys::kCtrlW, keys::kCtrlX, keys::kEsc, keys::kSpace};
 
 Role RoleOf(const TranslatedKey& key) {
   if (key.extended && key.code >= internal::kFirstHotKey && key.code <= internal::kLastHotKey)

@@ -43,7 +43,6 @@ void LineFeed() {
 
 Cell* TextBuffer() { return cells; }
 int VideoMode() { return 3; }
-bool HasEgaVga() { return true; }
 uint8_t RowsMinusOne() { return kRows - 1; }
 
 void SetCursorPos(int row, int col) {
@@ -125,8 +124,6 @@ void ConsoleClear() {
   for (int r = win_top; r <= win_bottom; ++r) BlankCells(r, win_left, win_right, console_attr);
   SetCursorPos(win_top - 1, win_left - 1);
 }
-
-void ConsoleClearEol() { BlankCells(cursor_row + 1, cursor_col + 1, win_right, console_attr); }
 
 namespace detail {
 

@@ -1,7 +1,8 @@
 // Form entry: the table of edit fields ("gets") bound to the caller's
 // variables, their pictures, validation routines and hot keys, and the
-// reading loop that moves between them. The field editor the reading drives
-// is internal (forms/src/field_editor.h).
+// reading loop that moves between them. The gets' entries and the field
+// editor the reading drives are internal (forms/src/forms_internal.h,
+// forms/src/field_editor.h).
 #pragma once
 
 #include <cstddef>
@@ -31,10 +32,6 @@ constexpr uint8_t kMemo = 12;      // 32-bit memo reference (no memo service her
 constexpr uint8_t kDisplay = 13;   // short string shown and entered, never changed
 constexpr uint8_t kPassword = 14;  // short string shown as "*"
 
-constexpr uint8_t kNoFunction = 255;  // picture function of a get without an "@" picture
-constexpr int kMaxGets = 128;         // gets on one level
-constexpr int kMaxLevels = 6;         // nesting levels of gets
-
 // The caller's variable a get shows and stores into: its address and size,
 // and whether it is a short string (of capacity size - 1). SayGet refuses a
 // variable whose layout does not fit the type code.
@@ -59,39 +56,6 @@ struct VarRef {
 
 // A parameterless routine of the caller: validation, pre-edit or hot key.
 using Routine = void (*)();
-
-// One placed get. Positions are relative to the text window, from 1.
-struct GetEntry {
-  std::string prompt;
-  std::string templ;              // the picture template
-  bool has_template = false;
-  uint8_t function = kNoFunction;  // picture function letter
-  uint8_t standard_attr = 7;      // prompt and inactive value
-  uint8_t enhanced_attr = 112;    // value while the form is read
-  int row = 1;
-  int prompt_col = 1;
-  int field_col = 1;
-  VarRef variable;
-  int last_col = 0;
-  // Real: digits after the point; character string: non-zero stores the
-  // text without leading and trailing blanks; time: the hours flag; date:
-  // 64 lets "9" positions take "?".
-  uint8_t decimals = 0;
-  std::string left_delimiter;
-  std::string right_delimiter;
-  bool skip = false;                // the reading passes over the get
-  bool required = false;            // may not be left empty
-  bool range = false;               // compared with range_low..range_high
-  bool clear_on_first_key = false;  // the first typed character blanks the field
-  std::string range_low;
-  std::string range_high;
-  uint8_t type = kUndefined;
-  Routine pre_edit = nullptr;
-  Routine valid = nullptr;
-  bool validated = false;
-  uint8_t number = 0;  // position in its table, 1-128
-  uint8_t width = 0;
-};
 
 // Options of form entry, back to these by InitGets.
 struct FormOptions {
@@ -120,21 +84,8 @@ void SetValid(Routine routine);
 // Hot key for an extended key code 59-113 (nullptr removes it); other codes
 // are ignored.
 void SetKey(uint8_t code, Routine routine);
-Routine HotKey(uint8_t code);
 // Frees the gets of the current level.
 void ClearGets();
-
-// The current level (1-6), its number of gets and get number n (1-based;
-// nullptr when there is none).
-int GetLevel();
-int GetCount();
-GetEntry* GetAt(int n);
-
-// Painting a get from its variable: inactive (prompt and value in the
-// standard attribute) or active (value in the enhanced attribute, or the
-// selected-field attribute when selected and that is set).
-void PaintInactive(const GetEntry& get);
-void PaintActive(const GetEntry& get, bool selected);
 
 // ==== Reading the gets =======================================================
 
@@ -158,7 +109,6 @@ extern std::string SGMessage;
 constexpr uint8_t kLastKeyEnd = 240;
 constexpr uint8_t kLastKeyPgDn = 241;
 constexpr uint8_t kLastKeyPgUp = 242;
-
 
 // Reads the gets of the current level, then clears its table.
 void ReadGets();

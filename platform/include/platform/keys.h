@@ -20,9 +20,10 @@ constexpr uint8_t Ctrl(char letter) {
   return static_cast<uint8_t>((letter >= 'a' ? letter - 'a' : letter - 'A') + 1);
 }
 constexpr uint8_t kCtrlA = Ctrl('A'), kCtrlC = Ctrl('C'), kCtrlD = Ctrl('D'), kCtrlE = Ctrl('E'),
-                  kCtrlF = Ctrl('F'), kCtrlG = Ctrl('G'), kCtrlK = Ctrl('K'), kCtrlO = Ctrl('O'),
-                  kCtrlR = Ctrl('R'), kCtrlS = Ctrl('S'), kCtrlT = Ctrl('T'), kCtrlU = Ctrl('U'),
-                  kCtrlV = Ctrl('V'), kCtrlX = Ctrl('X'), kCtrlY = Ctrl('Y');
+                  kCtrlF = Ctrl('F'), kCtrlG = Ctrl('G'), kCtrlK = Ctrl('K'), kCtrlL = Ctrl('L'),
+                  kCtrlN = Ctrl('N'), kCtrlO = Ctrl('O'), kCtrlP = Ctrl('P'), kCtrlR = Ctrl('R'),
+                  kCtrlS = Ctrl('S'), kCtrlT = Ctrl('T'), kCtrlU = Ctrl('U'), kCtrlV = Ctrl('V'),
+                  kCtrlW = Ctrl('W'), kCtrlX = Ctrl('X'), kCtrlY = Ctrl('Y');
 
 // ---- Scan codes of extended keys ------------------------------------------------
 

@@ -1,9 +1,10 @@
 // The services of the machine under the toolkit: the 80x25 text console,
 // console-style output, keyboard, mouse driver, clock, speaker, memory, the
 // operating system and the end of the program. Two backends sit behind this
-// header: the real terminal (ncursesw) and a headless console for tests
-// (platform/headless.h, a library of its own that the program never links);
-// nothing above this layer knows which one runs.
+// header: the real terminal, driven over its terminfo description alone
+// (libtinfo; the screen output is the backend's own), and a headless
+// console for tests (platform/headless.h, a library of its own that the
+// program never links); nothing above this layer knows which one runs.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,9 @@ namespace platform {
 // ---- Start-up --------------------------------------------------------------
 
 // Starts the real terminal backend. Standard input and output must be a
-// terminal that ncurses can drive; otherwise a message goes to standard error
-// and the process ends with status 1 before anything else happens.
+// terminal whose type (TERM) has a terminfo description that can address the
+// cursor; otherwise a message goes to standard error and the process ends
+// with status 1 before anything else happens.
 //
 // The keyboard, the mouse driver, the clock, memory, the country code and
 // Exit need a started backend: called before one was, they end the process
@@ -51,9 +53,8 @@ struct Cell {
 // the program waits for input or pauses.
 Cell* TextBuffer();
 
-int VideoMode();           // 3: 80x25 colour text (never 7 here)
-bool HasEgaVga();          // always true: no retrace waits
-uint8_t RowsMinusOne();    // the rows-on-screen-minus-one byte: 24
+int VideoMode();         // 3: 80x25 colour text (never 7 here)
+uint8_t RowsMinusOne();  // the rows-on-screen-minus-one byte: 24
 
 // Hardware cursor, counted from 0 like the video services.
 void SetCursorPos(int row, int col);
@@ -78,8 +79,7 @@ int ConsoleWhereY();
 // feed, 13 carriage return; every other byte is a glyph.
 void ConsoleWrite(const std::string& text);
 void ConsoleWriteLn(const std::string& text = std::string());
-void ConsoleClear();     // the window in the console attribute, cursor home
-void ConsoleClearEol();  // from the cursor to the window's right edge
+void ConsoleClear();  // the window in the console attribute, cursor home
 
 // ---- Code page 437 ---------------------------------------------------------
 // What the terminal shows for a code-page-437 byte, and what a name on disk

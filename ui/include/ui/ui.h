@@ -130,9 +130,6 @@ void InitMouse();
 
 void ShowMouse();
 void HideMouse();
-// -1 after start-up; 0 while the pointer is shown.
-int MouseShowCount();
-bool MousePointerShown();
 
 // Adds a click region in front of the list (absolute screen cells, inclusive;
 // row-first positions in row-first mode). code must not be 0; events are
@@ -140,7 +137,6 @@ bool MousePointerShown();
 void AddMouseRegion(int left, int top, int right, int bottom, int16_t code, uint8_t events);
 void ActivateMouse();
 void DeactivateMouse();  // also frees the regions
-bool MouseActive();      // our handler is installed in the driver
 
 void PushMouse();
 void PopMouse();
@@ -148,7 +144,6 @@ void PopMouse();
 void MousePosition(int& col, int& row);  // 0 and 0 without a mouse
 void SetMousePosition(int col, int row);
 bool LeftButtonDown();
-bool RightButtonDown();
 
 // Processes the driver's pending report, then tells whether a mouse event or
 // a key is waiting.
@@ -180,15 +175,6 @@ void FillWindow(int left, int top, int right, int bottom, SavedRect& rect);
 void RestoreWindow(SavedRect& rect);
 void PushWindow(int left, int top, int right, int bottom);
 void PopWindow();
-int WindowDepth();  // entries on the window stack
-// The newest entry of the window stack, for PopWindowEntry; 0 when the
-// stack is empty. Entries are numbered from 1 in the order pushed.
-unsigned TopWindowEntry();
-// Takes that entry off the stack wherever it lies: its cells come back
-// where nothing was drawn over them since, also in the entries pushed after
-// it, which stay on the stack. Does nothing when the entry is no longer on
-// the stack (0 included).
-void PopWindowEntry(unsigned entry);
 
 // Box settings, back to these by InitWindows.
 struct BoxSettings {
@@ -211,10 +197,6 @@ constexpr uint8_t kBoxShadow = 128;
 void DrawBox(int left, int top, int right, int bottom, uint8_t style, const std::string& title);
 
 // ==== Message box ======================================================
-struct MessageColors {
-  int box_fg = kBlack, box_bg = kLightGray, text_fg = kBlack, text_bg = kLightGray;
-  int button_fg = kBlack, button_bg = kLightGray, selected_fg = kWhite, selected_bg = kBlack;
-};
 // Start-up: initial settings, the cursor shape, the colour-display flag.
 void InitMessageBox();
 // Top row of the frame (255: centred vertically; in row-first mode counted
@@ -222,7 +204,6 @@ void InitMessageBox();
 void SetMessageTitle(uint8_t top_row, uint8_t style, const std::string& title);
 void SetMessageColors(int box_fg, int box_bg, int text_fg, int text_bg);
 void SetButtonColors(int button_fg, int button_bg, int selected_fg, int selected_bg);
-const MessageColors& CurrentMessageColors();
 uint8_t MessageBox(const std::string& message, const std::string& options);
 
 // Message-box settings, back to these by InitMessageBox.
@@ -234,23 +215,10 @@ struct MessageBoxSettings {
   bool stack_boxes = false;
 };
 extern MessageBoxSettings MessageBoxes;
-int OpenMessageBoxes();  // boxes left on the screen by "\0" and "\1"
 
 // ==== Pick list ========================================================
-struct PickColors {
-  int std_fg = kLightGray, std_bg = kBlack, enh_fg = kBlack, enh_bg = kLightGray;
-};
-// The window as OpenPickList stored it: screen positions from 0.
-struct PickWindow {
-  uint8_t top = 0, bottom = 0, left = 0, right = 0;
-  uint8_t style = 0;
-  uint8_t text_width = 0;  // columns inside the frame
-  std::string title;
-};
-
 void InitPickList();  // start-up: initial colours, window and switches
 void SetPickColors(int std_fg, int std_bg, int enh_fg, int enh_bg);
-const PickColors& CurrentPickColors();
 
 // The pick list's switches, back to these by InitPickList.
 struct PickListSettings {
@@ -265,7 +233,6 @@ extern PickListSettings PickLists;
 // title. Corners given in the wrong order are swapped, positions limited to
 // the screen; a title wider than the window widens it to the right.
 void OpenPickList(int left, int top, int right, int bottom, uint8_t style, const std::string& title);
-const PickWindow& CurrentPickWindow();
 
 // The text of a row; called for rows between first and last, in any order,
 // while the list is on the screen, and once for the current row before each
