@@ -60,6 +60,9 @@ void ClearKeyQueue();
 // poll. Without a handler it is the driver's state at once.
 void DeliverMouseReport(uint16_t mask, uint16_t buttons, int x, int y);
 void ResetMouseDriver();
+// Fresh state of the whole input: no key or report waiting, no shift
+// flags, the mouse driver reset.
+void ResetInput();
 
 // Shift state reported with the last key or mouse report.
 void SetShiftFlags(uint8_t flags);

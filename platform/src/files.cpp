@@ -25,13 +25,23 @@ namespace {
 // these, so that a test can make any one of them fail (file_faults.h); in a
 // normal run that costs one count and one comparison.
 
-long calls_made = 0;
-long fail_at = 0;  // 0: none fails (the count starts at 1)
-int fail_errno = 0;
+// The count of calls to the host, and the one of them made to fail.
+struct FileFaults {
+  long calls_made = 0;
+  long fail_at = 0;  // 0: none fails (the count starts at 1)
+  int fail_errno = 0;
+};
+
+// The fault counters, and the descriptor that holds the working directory's
+// lock (LockWorkingDirectory).
+struct FilesState {
+  FileFaults faults;
+  int lock_fd = -1;
+} files;
 
 bool Fails() {
-  if (++calls_made != fail_at) return false;
-  errno = fail_errno;
+  if (++files.faults.calls_made != files.faults.fail_at) return false;
+  errno = files.faults.fail_errno;
   return true;
 }
 
@@ -659,27 +669,24 @@ void MakeDir(const std::string& path) {
 namespace detail {
 
 void SetFileFault(long n, int err) {
-  fail_at = n > 0 ? n : 0;
-  fail_errno = err;
-  calls_made = 0;
+  files.faults = FileFaults{.calls_made = 0, .fail_at = n > 0 ? n : 0, .fail_errno = err};
 }
 
-long FileCallCount() { return calls_made; }
+long FileCallCount() { return files.faults.calls_made; }
 
 }  // namespace detail
 
 bool LockWorkingDirectory() {
   // The directory itself carries the lock: it goes with the process, however
   // that ends, and leaves nothing behind.
-  static int fd = -1;
-  if (fd >= 0) return true;
+  if (files.lock_fd >= 0) return true;
   int dir = HostOpen(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return true;  // nothing to lock against
   if (HostFlock(dir, LOCK_EX | LOCK_NB) != 0) {
     HostClose(dir);
     return errno != EWOULDBLOCK;
   }
-  fd = dir;
+  files.lock_fd = dir;
   return true;
 }
 

@@ -12,8 +12,6 @@ volatile std::sig_atomic_t pending_signal = 0;
 
 namespace {
 
-uint8_t shift_flags = 0;
-
 struct MouseReport {
   uint16_t mask, buttons;
   int x, y;
@@ -30,7 +28,6 @@ struct Input {
   uint8_t byte;
   MouseReport report;
 };
-std::deque<Input> input;
 
 struct MouseDriver {
   int buttons = 0;  // 0: no driver answered
@@ -40,123 +37,136 @@ struct MouseDriver {
   int show_level = -1;
   uint16_t handler_mask = 0;
   MouseHandler handler = nullptr;
-} mouse;
+};
+
+// What is waiting to be read, the shift state and the mouse driver.
+struct InputState {
+  std::deque<Input> queue;
+  uint8_t shift_flags = 0;
+  MouseDriver mouse;
+} input;
 
 void TakeReport(const MouseReport& r) {
-  mouse.x = r.x;
-  mouse.y = r.y;
-  mouse.button_state = r.buttons & 0x00FF;  // without a wheel report's notches
-  if (mouse.handler != nullptr && (r.mask & mouse.handler_mask) != 0)
-    mouse.handler(r.mask, r.buttons, r.x, r.y);
+  input.mouse.x = r.x;
+  input.mouse.y = r.y;
+  input.mouse.button_state = r.buttons & 0x00FF;  // without a wheel report's notches
+  if (input.mouse.handler != nullptr && (r.mask & input.mouse.handler_mask) != 0)
+    input.mouse.handler(r.mask, r.buttons, r.x, r.y);
 }
 
 // Reads what input there is (timeout 0) or waits for some; nothing is read
 // while earlier input is still waiting.
 void Pump(int timeout_ms) {
-  if (input.empty()) Active().pump(timeout_ms);
+  if (input.queue.empty()) Active().pump(timeout_ms);
   EndOnPendingSignal();
 }
 
 }  // namespace
 
-void QueueKeyByte(uint8_t byte) { input.push_back(Input{false, byte, {}}); }
-void ClearKeyQueue() { input.clear(); }
-void SetShiftFlags(uint8_t flags) { shift_flags = flags; }
+void QueueKeyByte(uint8_t byte) { input.queue.push_back(Input{false, byte, {}}); }
+void ClearKeyQueue() { input.queue.clear(); }
+void SetShiftFlags(uint8_t flags) { input.shift_flags = flags; }
 
 void DeliverMouseReport(uint16_t mask, uint16_t buttons, int x, int y) {
-  MouseReport r{mask, buttons, std::clamp(x, 0, (kColumns - 1) * 8), std::clamp(y, mouse.min_y, mouse.max_y)};
+  MouseReport r{mask, buttons, std::clamp(x, 0, (kColumns - 1) * 8),
+                std::clamp(y, input.mouse.min_y, input.mouse.max_y)};
   // Without a handler there is nobody to keep pace with: the position and
   // buttons are simply current.
-  if (mouse.handler == nullptr) {
+  if (input.mouse.handler == nullptr) {
     TakeReport(r);
   } else {
-    input.push_back(Input{true, 0, r});
+    input.queue.push_back(Input{true, 0, r});
   }
 }
 
 void ResetMouseDriver() {
-  bool was_reporting = mouse.handler != nullptr;
-  mouse = MouseDriver{};
-  std::erase_if(input, [](const Input& in) { return in.mouse; });
+  bool was_reporting = input.mouse.handler != nullptr;
+  input.mouse = MouseDriver{};
+  std::erase_if(input.queue, [](const Input& in) { return in.mouse; });
   if (was_reporting) Active().mouse_reporting(false);
+}
+
+void ResetInput() {
+  ResetMouseDriver();
+  input = InputState{};
 }
 
 }  // namespace detail
 
-using detail::mouse;
+using detail::input;
 
 bool KeyPressed() {
-  auto& input = detail::input;
-  if (input.empty()) detail::Pump(0);
-  if (!input.empty() && input.front().mouse) {
+  auto& queue = input.queue;
+  if (queue.empty()) detail::Pump(0);
+  if (!queue.empty() && queue.front().mouse) {
     // This poll is the report's; the keys behind it come at the next one.
-    detail::MouseReport report = input.front().report;
-    input.pop_front();
+    detail::MouseReport report = queue.front().report;
+    queue.pop_front();
     detail::TakeReport(report);
     return false;
   }
-  return !input.empty();
+  return !queue.empty();
 }
 
 uint8_t ReadKey() {
   while (!KeyPressed()) Idle();
-  uint8_t byte = detail::input.front().byte;
-  detail::input.pop_front();
+  uint8_t byte = input.queue.front().byte;
+  input.queue.pop_front();
   return byte;
 }
 
 void FlushKeys() {
-  auto& input = detail::input;
+  auto& queue = input.queue;
   auto is_key = [](const detail::Input& in) { return !in.mouse; };
-  std::erase_if(input, is_key);
+  std::erase_if(queue, is_key);
   // Read what else has come, as long as nothing waits in front of it.
-  while (input.empty()) {
+  while (queue.empty()) {
     detail::Pump(0);
-    if (input.empty()) return;
-    std::erase_if(input, is_key);
+    if (queue.empty()) return;
+    std::erase_if(queue, is_key);
   }
 }
 
-uint8_t ShiftState() { return detail::shift_flags; }
+uint8_t ShiftState() { return input.shift_flags; }
 
 void Idle() {
   detail::Active().show();
   detail::EndOnPendingSignal();
-  if (detail::input.empty()) detail::Pump(55);
+  if (input.queue.empty()) detail::Pump(55);
 }
 
 int MouseReset() {
   detail::ResetMouseDriver();
-  mouse.buttons = detail::Active().mouse_reset();
-  return mouse.buttons;
+  input.mouse.buttons = detail::Active().mouse_reset();
+  return input.mouse.buttons;
 }
 
-void MouseShowPointer() { mouse.show_level = std::min(mouse.show_level + 1, 0); }
-void MouseHidePointer() { --mouse.show_level; }
+void MouseShowPointer() { input.mouse.show_level = std::min(input.mouse.show_level + 1, 0); }
+void MouseHidePointer() { --input.mouse.show_level; }
 
 void MouseRead(int& x, int& y, uint16_t& buttons) {
-  x = mouse.x;
-  y = mouse.y;
-  buttons = mouse.button_state;
+  x = input.mouse.x;
+  y = input.mouse.y;
+  buttons = input.mouse.button_state;
 }
 
 void MouseMove(int x, int y) {
-  mouse.x = std::clamp(x, 0, (kColumns - 1) * 8);
-  mouse.y = std::clamp(y, mouse.min_y, mouse.max_y);
+  input.mouse.x = std::clamp(x, 0, (kColumns - 1) * 8);
+  input.mouse.y = std::clamp(y, input.mouse.min_y, input.mouse.max_y);
 }
 
 void MouseSetVerticalRange(int min_y, int max_y) {
   if (min_y > max_y) std::swap(min_y, max_y);
-  mouse.min_y = min_y;
-  mouse.max_y = max_y;
-  mouse.y = std::clamp(mouse.y, min_y, max_y);
+  input.mouse.min_y = min_y;
+  input.mouse.max_y = max_y;
+  input.mouse.y = std::clamp(input.mouse.y, min_y, max_y);
 }
 
 void MouseSetHandler(uint16_t mask, MouseHandler handler) {
-  bool was_on = mouse.handler != nullptr && mouse.handler_mask != 0;
-  mouse.handler_mask = handler != nullptr ? mask : 0;
-  mouse.handler = handler;
-  bool on = mouse.handler != nullptr && mouse.handler_mask != 0;
+  bool was_on = input.mouse.handler != nullptr && input.mouse.handler_mask != 0;
+  input.mouse.handler_mask = handler != nullptr ? mask : 0;
+  input.mouse.handler = handler;
+  bool on = input.mouse.handler != nullptr && input.mouse.handler_mask != 0;
   if (on != was_on) detail::Active().mouse_reporting(on);
 }
 

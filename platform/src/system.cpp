@@ -33,14 +33,25 @@ constexpr Territory kTerritories[] = {
     {"SY", 963}, {"IQ", 964}, {"KW", 965}, {"SA", 966}, {"AE", 971}, {"IL", 972}, {"QA", 974},
 };
 
+// The chained end-of-program steps, newest last, and whether they ran.
+struct ExitChain {
+  std::vector<ExitStep> steps;
+  bool ran = false;
+};
+
+// The backend in use and the end of the program.
+struct SystemState {
+  const detail::Backend* backend = nullptr;
+  ExitChain exit_chain;
+  bool inside_exit = false;  // the steps run from an atexit handler
+};
+
 // Never destroyed: the steps may still run from an atexit handler after the
 // program's static objects are gone.
-std::vector<ExitStep>& ExitSteps() {
-  static auto* steps = new std::vector<ExitStep>;
-  return *steps;
+SystemState& State() {
+  static auto* state = new SystemState;
+  return *state;
 }
-bool exit_steps_ran = false;
-bool inside_exit = false;  // the steps run from an atexit handler
 
 }  // namespace
 
@@ -83,7 +94,7 @@ bool GetEnv(const std::string& name, std::string& value) {
   return true;
 }
 
-void ChainExitStep(ExitStep step) { ExitSteps().push_back(step); }
+void ChainExitStep(ExitStep step) { State().exit_chain.steps.push_back(step); }
 
 void Exit(int status) {
   const detail::Backend& b = detail::Active();
@@ -112,8 +123,6 @@ namespace detail {
 bool ended_by_signal = false;
 
 namespace {
-const Backend* backend = nullptr;
-
 [[noreturn]] void Refuse(const char* message) {
   std::fprintf(stderr, "rqcfg: %s\n", message);
   std::_Exit(70);
@@ -125,10 +134,11 @@ void Install(const Backend& b) {
       b.mouse_reporting == nullptr || b.ticks == nullptr || b.delay == nullptr || b.today == nullptr ||
       b.largest_free_block == nullptr || b.country_code == nullptr || b.end == nullptr)
     Refuse("a platform backend with an entry missing");
-  backend = &b;
+  State().backend = &b;
 }
 
 const Backend& Active() {
+  const Backend* backend = State().backend;
   if (backend == nullptr)
     Refuse("the platform was used before a backend was started "
            "(platform::StartTerminal, or platform::headless::Start in a test)");
@@ -136,7 +146,7 @@ const Backend& Active() {
 }
 
 void EndProcess(int status) {
-  if (inside_exit) {  // exit() is already running: it must not be entered again
+  if (State().inside_exit) {  // exit() is already running: it must not be entered again
     std::fflush(nullptr);
     _exit(status);
   }
@@ -147,23 +157,21 @@ void EndOnPendingSignal() {
   if (pending_signal != 0) Exit(0);  // Exit makes the status 128 + the signal
 }
 
-void ResetExitChain() {
-  ExitSteps().clear();
-  exit_steps_ran = false;
-}
+void ResetExitChain() { State().exit_chain = ExitChain{}; }
 
 void RunExitStepsAtExit() {
-  inside_exit = true;
+  State().inside_exit = true;
   EndOnPendingSignal();  // runs the steps itself, then ends with 128 + the signal
   RunExitSteps();
   EndOnPendingSignal();  // a signal that came during the steps
 }
 
 void RunExitSteps() {
-  if (exit_steps_ran) return;
-  exit_steps_ran = true;
+  ExitChain& chain = State().exit_chain;
+  if (chain.ran) return;
+  chain.ran = true;
   // Newest first; a step that chains another while running is not run.
-  std::vector<ExitStep> steps = ExitSteps();
+  std::vector<ExitStep> steps = chain.steps;
   for (auto it = steps.rbegin(); it != steps.rend(); ++it) (*it)();
 }
 

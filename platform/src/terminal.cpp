@@ -510,6 +510,7 @@ void StartTerminal() {
   WriteTerminal(takeover);
   PrepareCrashRestore();
   ResetConsole();
+  ResetInput();
   tty.state = State::kOn;
   Install(kTerminalBackend);
   std::atexit(AtExit);

@@ -134,9 +134,7 @@ void Start() {
   detail::Install(kBackend);
   detail::ResetConsole();
   detail::ResetExitChain();
-  detail::ClearKeyQueue();
-  detail::ResetMouseDriver();
-  detail::SetShiftFlags(0);
+  detail::ResetInput();
   detail::pending_signal = 0;
 }
 
