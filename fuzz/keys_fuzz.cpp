@@ -10,7 +10,8 @@
 // kSwallowGapMs) between a typed "x" and "y": exactly those two come out.
 //
 // Input layout: one byte of settings (bit 0 set: the terminal is not UTF-8;
-// the others choose the sequence), then records of a gap byte, a length
+// bit 6 set: two cursor-position reports are due; the others choose the
+// sequence), then records of a gap byte, a length
 // byte and that many bytes read at once (fewer at the end of the input); a
 // length of 0 is a poll that found nothing. A gap below 128 is that many
 // milliseconds, above it (gap - 127) quarter seconds.
@@ -29,7 +30,7 @@ using platform::detail::DecodedInput;
 using platform::detail::DecodeHoldLeft;
 using platform::detail::DecodeInput;
 using platform::detail::KeyDecoder;
-using platform::detail::kKeyHoldMs;
+using platform::detail::kReportHoldMs;
 using platform::detail::kLongestSequence;
 using platform::detail::kSwallowGapMs;
 using platform::detail::Swallowing;
@@ -49,6 +50,9 @@ void CheckDecoded(const DecodedInput& in) {
     Check(in.mask == 128 ? notches == 1 || notches == -1 : notches == 0);
     Check(in.x >= 0 && in.x <= 79 * 8 && in.x % 8 == 0);
     Check(in.y >= 0 && in.y <= 24 * 8 && in.y % 8 == 0);
+  } else if (in.position_report) {
+    // A report answers a request placed below the first row, and is no key.
+    Check(in.report_row >= 2 && in.report_col >= 1 && in.ascii == 0 && in.scan == 0);
   } else {
     Check(in.ascii != 0 || in.scan != 0);  // a key is a character or a scan code
   }
@@ -61,7 +65,7 @@ void CheckDecoder(const KeyDecoder& d, uint64_t now) {
   Check(d.held.capacity() <= 4 * kLongestSequence);
   Check(d.held.empty() || d.swallowing == Swallowing::kNothing);
   int left = DecodeHoldLeft(d, now);
-  Check(d.held.empty() ? left == -1 : left >= 0 && left <= kKeyHoldMs);
+  Check(d.held.empty() ? left == -1 : left >= 0 && left <= std::max(d.hold_ms, kReportHoldMs));
 }
 
 // Decodes bytes at a time and checks everything that came out.
@@ -185,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   if (!input.empty()) {
     decoder.utf8 = (data[0] & 1) == 0;
+    decoder.reports_due = (data[0] & 0x40) ? 2 : 0;
     input.remove_prefix(1);
   }
   const std::vector<Record> records = Records(input);

@@ -17,6 +17,7 @@ using platform::detail::DecodeHoldLeft;
 using platform::detail::DecodeInput;
 using platform::detail::KeyDecoder;
 using platform::detail::kKeyHoldMs;
+using platform::detail::kReportHoldMs;
 using platform::detail::kShiftAlt;
 using platform::detail::kShiftCtrl;
 using platform::detail::kShiftLeft;
@@ -310,6 +311,40 @@ TEST(KeyDecode, LoneEscWaitsForTheHoldTime) {
   EXPECT_EQ(DecodeHoldLeft(d, kKeyHoldMs), -1);
 }
 
+// The hold time is the decoder's own (the terminal sets it from ESCDELAY):
+// a lone Esc waits that long, an incomplete sequence cut off by a wait of
+// that length is no key (unless the wait was as long as the swallowing
+// gap: then its rest is text), and one continued before it is.
+TEST(KeyDecode, TheHoldTimeIsTheDecoders) {
+  for (int hold : {0, 10, kKeyHoldMs, 100, 900, kSwallowGapMs, 1500}) {
+    KeyDecoder d;
+    d.hold_ms = hold;
+    std::vector<DecodedInput> out;
+    DecodeInput(d, "\x1b", 1000, out);
+    EXPECT_EQ(DecodeHoldLeft(d, 1000), hold) << hold;
+    if (hold > 0) {
+      DecodeInput(d, "", 1000 + hold - 1, out);
+      EXPECT_TRUE(out.empty()) << hold;
+      EXPECT_EQ(DecodeHoldLeft(d, 1000 + hold - 1), 1) << hold;
+    }
+    DecodeInput(d, "", 1000 + hold, out);
+    EXPECT_EQ(KeyBytes(out), (std::vector<int>{27})) << hold;
+
+    out.clear();
+    DecodeInput(d, "\x1b[1;", 3000, out);
+    DecodeInput(d, "", 3000 + hold, out);
+    DecodeInput(d, "5Dx", 3001 + hold, out);
+    const std::vector<int> rest = hold < kSwallowGapMs ? std::vector<int>{'x'} : std::vector<int>{'5', 'D', 'x'};
+    EXPECT_EQ(KeyBytes(out), rest) << hold;
+
+    out.clear();
+    DecodeInput(d, "\x1b", 5000, out);
+    if (hold > 0) DecodeInput(d, "", 5000 + hold - 1, out);
+    DecodeInput(d, "[1;5D", 5000 + hold, out);
+    EXPECT_EQ(KeyBytes(out), (std::vector<int>{0, keys::kCtrlLeft})) << hold;
+  }
+}
+
 TEST(KeyDecode, BytesThatArriveContinueTheSequenceHoweverLate) {
   KeyDecoder d;
   std::vector<DecodedInput> out;
@@ -455,6 +490,125 @@ TEST(KeyDecode, MemoryStaysBounded) {
   }
   DecodeInput(d, "\x07x", 3000, out);
   EXPECT_EQ(KeyBytes(out), (std::vector<int>{120}));
+}
+
+// ---- Cursor-position reports ----------------------------------------------
+
+// What came out, one item each: "key A S" (ASCII, scan), "mouse", or
+// "report ROW COL".
+std::vector<std::string> Items(const std::vector<DecodedInput>& in) {
+  std::vector<std::string> items;
+  for (const DecodedInput& d : in) {
+    if (d.position_report)
+      items.push_back("report " + std::to_string(d.report_row) + " " + std::to_string(d.report_col));
+    else if (d.mouse)
+      items.push_back("mouse");
+    else
+      items.push_back("key " + std::to_string(d.ascii) + " " + std::to_string(d.scan));
+  }
+  return items;
+}
+
+std::string Key(int ascii, int scan = 0) { return "key " + std::to_string(ascii) + " " + std::to_string(scan); }
+
+struct ReportCase {
+  const char* what;
+  int due;
+  std::string bytes;
+  std::vector<std::string> items;
+  int due_after;
+};
+
+const ReportCase kReportCases[] = {
+    {"a report", 1, "\x1b[12;40R", {"report 12 40"}, 0},
+    {"the lowest row a request is put on", 1, "\x1b[2;1R", {"report 2 1"}, 0},
+    {"the bottom right corner", 1, "\x1b[25;80R", {"report 25 80"}, 0},
+    {"beyond the console's size", 1, "\x1b[60;200R", {"report 60 200"}, 0},
+    {"8-bit CSI", 1, "\x9b" "7;3R", {"report 7 3"}, 0},
+    {"8-bit CSI as a UTF-8 character", 1, "\xc2\x9b" "7;3R", {"report 7 3"}, 0},
+    {"between typed keys", 1, "a\x1b[3;9Rb", {Key('a'), "report 3 9", Key('b')}, 0},
+    {"two in one read", 2, "\x1b[2;5R\x1b[2;6R", {"report 2 5", "report 2 6"}, 0},
+    {"one due, two come: the second is no key", 1, "\x1b[2;5R\x1b[2;6Rx", {"report 2 5", Key('x')}, 0},
+    {"after the Esc key", 1, "\x1b\x1b[4;4R", {Key(27), "report 4 4"}, 0},
+    // On the first row it is the F3 key with modifiers, due or not.
+    {"Shift-F3 while a report is due", 1, "\x1b[1;2R", {Key(0, keys::ShiftF(3))}, 1},
+    {"Ctrl-F3 while a report is due", 1, "\x1b[1;5R", {Key(0, keys::CtrlF(3))}, 1},
+    {"Shift-F3 with none due", 0, "\x1b[1;2R", {Key(0, keys::ShiftF(3))}, 0},
+    // Nothing due: swallowed as it always was, no key and no report.
+    {"none due", 0, "\x1b[12;40Rx", {Key('x')}, 0},
+    // Not a report's form: swallowed, and the report stays due.
+    {"no column", 1, "\x1b[12Rx", {Key('x')}, 1},
+    {"three numbers", 1, "\x1b[12;40;1Rx", {Key('x')}, 1},
+    {"column 0", 1, "\x1b[12;0Rx", {Key('x')}, 1},
+    {"a private marker", 1, "\x1b[?12;40Rx", {Key('x')}, 1},
+    {"SS3", 1, "\x1bO12;40Rx", {Key('x')}, 1},
+};
+
+TEST(KeyDecode, CursorPositionReports) {
+  for (const ReportCase& c : kReportCases) {
+    KeyDecoder d;
+    d.reports_due = c.due;
+    std::vector<DecodedInput> out;
+    DecodeInput(d, c.bytes, 1000, out);
+    DecodeInput(d, "", 1000 + kReportHoldMs, out);
+    EXPECT_EQ(Items(out), c.items) << c.what;
+    EXPECT_EQ(d.reports_due, c.due_after) << c.what;
+  }
+}
+
+TEST(KeyDecode, AReportSplitAcrossReads) {
+  const std::string report = "\x1b[12;40R";
+  for (std::size_t cut = 1; cut < report.size(); ++cut) {
+    // Read straight after each other.
+    KeyDecoder d;
+    d.reports_due = 1;
+    std::vector<DecodedInput> out = DecodeReads({{0, "x" + report.substr(0, cut)}, {1, report.substr(cut) + "y"}}, d);
+    EXPECT_EQ(Items(out), (std::vector<std::string>{Key('x'), "report 12 40", Key('y')})) << "cut " << cut;
+    EXPECT_EQ(d.reports_due, 0);
+  }
+  // Once a digit of the row came, waits past the hold time do not break the
+  // report off; its rest is awaited for kReportHoldMs.
+  for (std::size_t cut = 3; cut < report.size(); ++cut) {
+    KeyDecoder d;
+    d.reports_due = 1;
+    std::vector<DecodedInput> out = DecodeReads({{0, report.substr(0, cut)},
+                                                 {kKeyHoldMs, ""},
+                                                 {kReportHoldMs - 1, ""},
+                                                 {kReportHoldMs, report.substr(cut) + "y"}},
+                                                d);
+    EXPECT_EQ(Items(out), (std::vector<std::string>{"report 12 40", Key('y')})) << "cut " << cut;
+  }
+}
+
+TEST(KeyDecode, AReportStartHeldOnlyWhileDue) {
+  struct Case {
+    const char* what;
+    int due;
+    std::string held;
+    int left;
+  } cases[] = {
+      {"the row begun", 1, "\x1b[1", kReportHoldMs},
+      {"the column begun", 1, "\x9b" "12;4", kReportHoldMs},
+      {"none due", 0, "\x1b[12;4", kKeyHoldMs},
+      {"a lone Esc", 1, "\x1b", kKeyHoldMs},
+      {"no digit yet", 1, "\x1b[", kKeyHoldMs},
+      {"a private marker", 1, "\x1b[?1", kKeyHoldMs},
+      {"a key's modifier", 1, "\x1b[1;5", kReportHoldMs},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    d.reports_due = c.due;
+    std::vector<DecodedInput> out;
+    DecodeInput(d, c.held, 100, out);
+    ASSERT_EQ(d.held, c.held) << c.what;
+    EXPECT_EQ(DecodeHoldLeft(d, 110), c.left - 10) << c.what;
+  }
+  // A report start whose rest never came is no key, nor is its rest.
+  KeyDecoder d;
+  d.reports_due = 1;
+  std::vector<DecodedInput> out = DecodeReads({{0, "\x1b[12;"}, {kReportHoldMs, ""}, {kReportHoldMs + 1, "40Rx"}}, d);
+  EXPECT_EQ(Items(out), (std::vector<std::string>{Key('x')}));
+  EXPECT_EQ(d.reports_due, 1);
 }
 
 struct MouseCase {

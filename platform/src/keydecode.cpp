@@ -706,12 +706,8 @@ uint64_t HoldFor(const KeyDecoder& d) {
 
 void DecodeInput(KeyDecoder& decoder, std::string_view bytes, uint64_t now_ms,
                  std::vector<DecodedInput>& out) {
-  if (bytes.empty() && !decoder.held.empty() && now_ms - decoder.held_since_ms >= HoldFor(decoder)) {
+  if (bytes.empty() && !decoder.held.empty() && now_ms - decoder.held_since_ms >= HoldFor(decoder))
     Settle(decoder, out);
-    // The rest of a sequence cut off here is swallowed for the gap from now
-    // on, however long the hold was.
-    decoder.held_since_ms = now_ms;
-  }
   // A sequence being swallowed whose end never came.
   if (decoder.swallowing != Swallowing::kNothing && now_ms - decoder.held_since_ms >= kSwallowGapMs)
     SetSwallowing(decoder, Swallowing::kNothing);

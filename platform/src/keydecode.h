@@ -21,7 +21,9 @@ constexpr int kKeyHoldMs = 25;
 constexpr std::size_t kLongestSequence = 64;
 // A sequence being swallowed (a string, or the rest of a control sequence)
 // whose end has not come after this much silence has lost it: what is read
-// next is decoded afresh.
+// next is decoded afresh. The silence counts from the last read, so under a
+// hold time as long as this the rest of a sequence cut off by the hold is
+// decoded afresh too.
 constexpr int kSwallowGapMs = 1000;
 // While cursor-position reports are due, the start of one (the introducer
 // and at least one digit of the row) waits this long for its rest, however
@@ -65,7 +67,7 @@ struct KeyDecoder {
   // stays the modified F3 key. A report is never a key, due or not.
   int reports_due = 0;
   std::string held;             // the start of a sequence still incomplete
-  uint64_t held_since_ms = 0;   // when bytes were last read, or held ones settled
+  uint64_t held_since_ms = 0;   // when bytes were last read
   uint16_t mouse_buttons = 0;   // buttons down after the last mouse report
   Swallowing swallowing = Swallowing::kNothing;  // never with bytes held
   bool string_esc = false;      // the string's last byte was an Esc
