@@ -102,6 +102,11 @@ struct Options {
   // IL and DL leave the cursor's column (and a pending wrap) as they were;
   // without, they move it to the first column (xterm, VT102).
   bool lines_keep_column = false;
+  // Whether saving and restoring the cursor (ESC 7 / 8, and the alternate
+  // screen's 1049) keeps the character sets too, as xterm and tmux do; st
+  // keeps only the place and the rendition, so the set in use when the
+  // alternate screen is left stays in use.
+  bool cursor_keeps_charsets = true;
 };
 
 // The behaviour of the terminal that a terminfo name describes: xterm 379,
@@ -129,6 +134,7 @@ inline Options OptionsFor(std::string_view term) {
   } else if (term == "st-256color" || term == "st") {
     o.bce = true;
     o.line_drawing = LineDrawing::kRxvt;
+    o.cursor_keeps_charsets = false;
   } else if (term == "rxvt-unicode" || term == "rxvt-unicode-256color") {
     o.bce = true;
     o.rep = false;
@@ -331,9 +337,11 @@ inline void RestoreCursor(Terminal& t) {
   t.row = std::min(s.row, t.options.rows - 1);
   t.col = std::min(s.col, t.options.cols - 1);
   t.pen = s.pen;
-  t.g0_graphics = s.g0_graphics;
-  t.g1_graphics = s.g1_graphics;
-  t.shifted_out = s.shifted_out;
+  if (t.options.cursor_keeps_charsets) {
+    t.g0_graphics = s.g0_graphics;
+    t.g1_graphics = s.g1_graphics;
+    t.shifted_out = s.shifted_out;
+  }
   t.pending_wrap = s.pending_wrap && !t.options.wrap_past_edge;
 }
 
