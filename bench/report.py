@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Prints each figure of bench/targets from Google Benchmark JSON output:
 ours, its reference from the same run, the ratio and whether it meets the
-target. With repetitions the median of each benchmark is used. Exits 1
-when a figure misses its target or was not measured."""
+target. With repetitions the median of each benchmark is used. A figure
+whose target is "-" is shown with its reference and ratio for information
+only. Exits 1 when a figure misses its target or was not measured."""
 import json
 import statistics
 import sys
@@ -34,7 +35,7 @@ def read_targets(path):
         for line in f:
             line = line.split("#", 1)[0].split()
             if line:
-                yield line[0], line[1], line[2], float(line[3])
+                yield line[0], line[1], line[2], None if line[3] == "-" else float(line[3])
 
 
 def main():
@@ -42,8 +43,9 @@ def main():
     times = read_times(outputs)
     rows, ok = [], True
     for name, ours, reference, target in read_targets(targets_file):
+        shown = "-" if target is None else f"{target:.2f}"
         if ours not in times or reference not in times:
-            rows.append((name, "-", "-", "-", f"{target:.2f}", "NOT MEASURED"))
+            rows.append((name, "-", "-", "-", shown, "NOT MEASURED"))
             ok = False
             continue
         (a, unit), (b, ref_unit) = times[ours], times[reference]
@@ -51,10 +53,10 @@ def main():
             ratio = float("nan")
         else:
             ratio = a / b if b else (0.0 if a == 0 else float("inf"))
-        met = ratio <= target
+        met = target is None or ratio <= target
         ok = ok and met
-        rows.append((name, f"{a:.2f} {unit}", f"{b:.2f} {ref_unit}", f"{ratio:.2f}",
-                     f"{target:.2f}", "ok" if met else "NOT MET"))
+        rows.append((name, f"{a:.2f} {unit}", f"{b:.2f} {ref_unit}", f"{ratio:.2f}", shown,
+                     "info" if target is None else "ok" if met else "NOT MET"))
     header = ("figure", "ours", "reference", "ratio", "target", "")
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
     for row in [header] + rows:

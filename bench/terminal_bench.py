@@ -19,7 +19,9 @@ On a line at full speed, TERM xterm-256color:
                    character typed and Enter
 Bytes written to the terminal, under TERM xterm-256color against fixed
 limits, and under TERM screen (no repeat, no erase of characters) against
-what the output through curses took there:
+what the output through curses took there; and, as figures without a
+target, under xterm-256color from a terminal that never answers the
+program's probe of the repeat (so that it never uses the repeat):
   first screen     exec to the form's first frame
   form's return    Esc on the directory list until the form is back
   bar move         the bar moved one row (row 1 to row 2 of the list)
@@ -39,6 +41,17 @@ it:
                    the final picture, against a fixed limit, and against
                    dialog --menu's lag for the same keys
 
+The terminal at the pseudo-terminal's other end answers the cursor-position
+request (CSI 6 n) as an xterm that carries out the repeat (CSI n b) does:
+its cursor follows the program's output (cursor addressing and movement,
+text by cells, the repeat as the previous glyph that many more times) and
+the answer, CSI row;column R, goes back as soon as the request has come
+(on a slow line, once the line has carried the request there and the
+answer back). The program probes the repeat at start-up and uses it only
+after such an answer: its first picture has the repeat only when the
+answers have reached it before that picture goes out (a race at full
+speed: the picture follows the probe by well under a millisecond).
+
 Times from exec run from the exec itself (taken in the child just before
 it), not from this script's fork. A frame ends with its last byte before
 the terminal stays quiet for a while;
@@ -55,6 +68,7 @@ bench/report.py."""
 import fcntl
 import json
 import os
+import re
 import select
 import shutil
 import statistics
@@ -64,6 +78,7 @@ import sys
 import tempfile
 import termios
 import time
+import unicodedata
 
 QUIET = 0.06       # seconds of silence that end a frame
 SLOW_QUIET = 0.4   # the same on a slow line, where a held-back picture may follow a pause
@@ -78,6 +93,9 @@ LIMITS = {
 CURSES_SCREEN = {"PTY_ScreenFirstScreenCurses": 7714, "PTY_ScreenFormReturnCurses": 4008,
                  "PTY_ScreenBarRowCurses": 175, "PTY_ScreenTypedCharCurses": 33}
 
+# A control sequence that ends in n: the terminal's answer to it may be due.
+REQUEST = re.compile(rb"\x1b\[[\x30-\x3f]*n")
+
 KEYS = {  # what an xterm sends in keypad (application) mode
     "F2": b"\x1bOQ", "End": b"\x1bOF", "Home": b"\x1bOH", "Down": b"\x1bOB", "Up": b"\x1bOA",
     "Enter": b"\r", "Esc": b"\x1b",
@@ -89,12 +107,174 @@ class Failure(Exception):
     pass
 
 
+class Cursor:
+    """Where the terminal at the other end of the line has its cursor, from
+    the bytes it is sent, and its answers to the cursor-position request
+    (CSI 6 n): enough of an xterm for the program's probe of the repeat
+    (CSI n b) to get the answer that the bytes imply. rep says whether this
+    terminal carries out the repeat (the previous glyph n more times) or
+    ignores it; answers=False makes one that never answers. Text goes by in
+    runs, so that following a whole screen costs the harness little time."""
+
+    TOKEN = re.compile(
+        rb"(?P<ascii>[\x20-\x7e]+)"
+        rb"|(?P<utf8>(?:[\xc2-\xdf][\x80-\xbf]|[\xe0-\xef][\x80-\xbf]{2}|[\xf0-\xf4][\x80-\xbf]{3})+)"
+        rb"|\x1b\[(?P<params>[\x30-\x3f]*)(?P<inter>[\x20-\x2f]*)(?P<final>[\x40-\x7e])"
+        rb"|(?P<string>\x1b[\]PX^_].*?(?:\x07|\x1b\\))"
+        rb"|\x1b(?P<esc_inter>[\x20-\x2f]*)(?P<esc_final>[\x30-\x5a\x5c-\x7e])", re.S)
+    # What may still become one of those with the next bytes.
+    UNFINISHED = re.compile(
+        rb"\x1b(?:\[[\x30-\x3f]*[\x20-\x2f]*|[\x20-\x2f]*|[\]PX^_].*)?\Z"
+        rb"|[\xc2-\xdf]\Z|[\xe0-\xef][\x80-\xbf]?\Z|[\xf0-\xf4][\x80-\xbf]{0,2}\Z", re.S)
+
+    def __init__(self, rows=25, cols=80, rep=True, answers=True):
+        self.rows, self.cols, self.rep, self.answers = rows, cols, rep, answers
+        self.row = self.col = 0  # col == cols: at the right margin, the wrap pending
+        self.saved = (0, 0)
+        self.glyph = None        # the last graphic character, what a repeat repeats
+        self.carry = b""         # the start of a sequence that the next bytes finish
+        self.widths = {}
+
+    def feed(self, data):
+        """Takes the bytes as the terminal receives them; returns (index,
+        answer) for each request among them: the answer goes back once the
+        byte at index has arrived."""
+        buf, base = self.carry + bytes(data), len(self.carry)
+        self.carry = b""
+        answers, pos = [], 0
+        while pos < len(buf):
+            m = self.TOKEN.match(buf, pos)
+            if m is None:
+                if self.UNFINISHED.match(buf, pos) and len(buf) - pos < 4096:
+                    self.carry = buf[pos:]
+                    break
+                self._c0(buf[pos])  # a control character (or a stray byte, which shows nothing here)
+                pos += 1
+                continue
+            pos = m.end()
+            kind = m.lastgroup
+            if kind == "ascii":
+                self._advance(len(m.group(kind)), 1)
+                self.glyph = chr(buf[pos - 1])
+            elif kind == "utf8":
+                self._text(m.group(kind).decode())
+            elif kind == "final":
+                if self._control(m.group("params"), m.group("inter"), m.group("final").decode()) and self.answers:
+                    answer = b"\x1b[%d;%dR" % (self.row + 1, min(self.col, self.cols - 1) + 1)
+                    answers.append((pos - 1 - base, answer))
+            elif kind == "esc_final" and not m.group("esc_inter"):
+                self._escape(m.group(kind))
+        return answers
+
+    def _width(self, ch):
+        width = self.widths.get(ch)
+        if width is None:
+            width = (0 if unicodedata.combining(ch) or unicodedata.category(ch) in ("Mn", "Me", "Cf")
+                     else 2 if unicodedata.east_asian_width(ch) in "WF" else 1)
+            self.widths[ch] = width
+        return width
+
+    def _text(self, text):
+        if all(self._width(ch) == 1 for ch in set(text)):
+            self._advance(len(text), 1)
+            self.glyph = text[-1]
+            return
+        for ch in text:
+            width = self._width(ch)
+            if width:
+                self._advance(1, width)
+                self.glyph = ch
+
+    def _advance(self, count, width):
+        """count glyphs of width cells written at the cursor."""
+        while count > 0:
+            if self.col + width > self.cols:  # the pending wrap, or no room for a wide one
+                self.col = 0
+                self.row = min(self.row + 1, self.rows - 1)
+            fit = min(count, (self.cols - self.col) // width)
+            self.col += fit * width
+            count -= fit
+
+    def _c0(self, b):
+        if b == 0x0D:
+            self.col = 0
+        elif b in (0x0A, 0x0B, 0x0C):
+            self.row = min(self.row + 1, self.rows - 1)
+        elif b == 0x08:
+            self.col = max(0, min(self.col, self.cols - 1) - 1)
+        elif b == 0x09:
+            self.col = min(self.cols - 1, (self.col // 8 + 1) * 8)
+
+    def _escape(self, final):
+        if final == b"7":
+            self.saved = (self.row, self.col)
+        elif final == b"8":
+            self.row, self.col = self.saved
+        elif final in (b"D", b"E"):  # IND, NEL
+            self.row = min(self.row + 1, self.rows - 1)
+            if final == b"E":
+                self.col = 0
+        elif final == b"M":  # RI
+            self.row = max(self.row - 1, 0)
+
+    def _control(self, params, inter, final):
+        """One control sequence; True for a cursor-position request."""
+        if inter:
+            return False
+        private = params[:1] in (b"?", b">", b"<", b"=")
+        try:
+            values = [int(v) if v else 0 for v in params.lstrip(b"?><=").split(b";")] if params else []
+        except ValueError:  # sub-parameters: no cursor movement here
+            return False
+        n = values[0] if values and values[0] > 0 else 1
+        if private:
+            if final in "hl" and 1049 in values:  # the alternate screen saves and gives back the cursor
+                if final == "h":
+                    self.saved = (self.row, self.col)
+                else:
+                    self.row, self.col = self.saved
+            return False
+        col = min(self.col, self.cols - 1)
+        if final in "Hf":
+            self.row = min(max(values[0] if values and values[0] else 1, 1), self.rows) - 1
+            self.col = min(max(values[1] if len(values) > 1 and values[1] else 1, 1), self.cols) - 1
+        elif final in "AF":
+            self.row = max(self.row - n, 0)
+        elif final in "BE":
+            self.row = min(self.row + n, self.rows - 1)
+        elif final == "C":
+            self.col = min(col + n, self.cols - 1)
+        elif final == "D":
+            self.col = max(col - n, 0)
+        elif final in "G`":
+            self.col = min(n, self.cols) - 1
+        elif final == "d":
+            self.row = min(n, self.rows) - 1
+        elif final == "r":  # the scrolling region: the cursor to the top left
+            self.row = self.col = 0
+        elif final == "s" and not values:
+            self.saved = (self.row, self.col)
+        elif final == "u" and not values:
+            self.row, self.col = self.saved
+        elif final == "b":
+            if self.rep and self.glyph is not None:
+                self._advance(min(n, self.rows * self.cols), self._width(self.glyph))
+        elif final == "n":
+            return values == [6]
+        if final in "EF":
+            self.col = 0
+        return False
+
+
 class Session:
     """A program on a fresh pseudo-terminal that is its controlling tty. On a
     slow line (speed, carried) the terminal's speed is set and its output
-    is read only as fast as that many bits a second carry it."""
+    is read only as fast as that many bits a second carry it. The terminal
+    at the line's other end answers the cursor-position requests among that
+    output (Cursor, with rep and answers), each answer sent back once the
+    request has arrived, over the slow line as fast as the line carries it."""
 
-    def __init__(self, argv, cwd, term="xterm-256color", speed=None, carried=None):
+    def __init__(self, argv, cwd, term="xterm-256color", speed=None, carried=None, rep=True, answers=True):
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         if speed is not None:
@@ -119,6 +299,9 @@ class Session:
         self.quiet_for = SLOW_QUIET if self.rate else QUIET
         self.line_free = 0.0
         self.out = bytearray()
+        self.cursor = Cursor(rep=rep, answers=answers)
+        self.unfollowed = bytearray()  # output the terminal's cursor has not followed yet
+        self.answers = []  # (when due, bytes) on their way back to the program
         self.mark = 0
         self.last = None
         self.ended = None
@@ -129,20 +312,44 @@ class Session:
         self.started = struct.unpack("d", os.read(exec_read, 8))[0]
         os.close(exec_read)
 
-    def _step(self, until):
-        """One read of what the program sent, waiting no later than until;
-        False when nothing came by then, or at the program's end."""
-        if self.ended is not None:
-            return False
+    def _answer(self):
+        """Sends the terminal's answers that are due; the time the next one
+        is due (or None)."""
         now = time.perf_counter()
-        if self.rate and self.line_free > now:  # the line still carries what came before
-            time.sleep(max(0.0, min(self.line_free, until) - now))
-            now = time.perf_counter()
-            if now < self.line_free:
+        due = b""
+        while self.answers and self.answers[0][0] <= now:
+            due += self.answers.pop(0)[1]
+        if due and self.ended is None:
+            try:
+                os.write(self.master, due)
+            except OSError:  # the program has gone
+                pass
+        return self.answers[0][0] if self.answers else None
+
+    def _step(self, until):
+        """One read of what the program sent, waiting no later than until
+        (sending the terminal's answers meanwhile as they fall due); False
+        when nothing came by then, or at the program's end."""
+        while True:
+            if self.ended is not None:
                 return False
-        ready, _, _ = select.select([self.master], [], [], max(until - now, 0))
-        if not ready:
-            return False
+            due = self._answer()
+            wake = until if due is None else min(due, until)
+            now = time.perf_counter()
+            if self.rate and self.line_free > now:  # the line still carries what came before
+                time.sleep(max(0.0, min(self.line_free, wake) - now))
+                now = time.perf_counter()
+                if now < self.line_free:
+                    if wake < until:
+                        continue  # an answer fell due
+                    return False
+            ready, _, _ = select.select([self.master], [], [], max(wake - now, 0))
+            if not ready:
+                self._follow(0, now)  # while the program is quiet
+                if wake < until:
+                    continue
+                return False
+            break
         try:
             data = os.read(self.master, self.chunk)
         except OSError:  # EIO: every copy of the terminal's other side closed
@@ -152,12 +359,35 @@ class Session:
             self.ended = now
             return False
         self.out += data
+        sent = max(now, self.line_free) if self.rate else now
         if self.rate:
-            self.line_free = max(now, self.line_free) + len(data) / self.rate
+            self.line_free = sent + len(data) / self.rate
             self.last = self.line_free
         else:
             self.last = now
+        # The cursor follows the output at once where a request may be in
+        # it, else once the program is quiet: the time it takes then delays
+        # no read of a frame.
+        self.unfollowed += data
+        if REQUEST.search(self.unfollowed, max(0, len(self.unfollowed) - len(data) - 32)):
+            self._follow(len(data), sent)
+            self._answer()
         return True
+
+    def _follow(self, new, sent):
+        """The terminal's cursor through the output not followed yet, of
+        which the last new bytes are the latest read, sent at sent; the
+        answers to the requests among them on their way back."""
+        if not self.unfollowed:
+            return
+        older = len(self.unfollowed) - new
+        requests = self.cursor.feed(self.unfollowed)
+        self.unfollowed.clear()
+        for index, answer in requests:
+            # The request's last byte at the terminal, then the answer back
+            # over the line.
+            arrived = sent + max(0, index - older + 1) / self.rate if self.rate else sent
+            self.answers.append((arrived + (len(answer) / self.rate if self.rate else 0.0), answer))
 
     def _read(self, timeout):
         """Whether bytes come within timeout once the line is free."""
@@ -275,10 +505,12 @@ def rqcfg_end_home(rqcfg, facility):
     return end, home
 
 
-def rqcfg_traffic(rqcfg, facility, term):
+def rqcfg_traffic(rqcfg, facility, term, answers=True):
     """Bytes of the first screen, one typed character, the bar moved one row
-    and the form's return after the list."""
-    s = Session([rqcfg], facility, term)
+    and the form's return after the list; answers=False for a terminal that
+    never answers the cursor-position request (the program's probe of the
+    repeat)."""
+    s = Session([rqcfg], facility, term, rep=term.startswith("xterm"), answers=answers)
     s.frame(b"Choose")
     first = len(s.out)
     s.key("x")
@@ -466,6 +698,11 @@ def main():
             add("PTY_BarRowBytes", bar, "bytes")
             add("PTY_FormReturnBytes", back, "bytes")
             add("PTY_DialogInputCharBytes", dialog_input_bytes(), "bytes")
+            first, typed, bar, back = rqcfg_traffic(rqcfg, facility, "xterm-256color", answers=False)
+            add("PTY_NoProbeFirstScreenBytes", first, "bytes")
+            add("PTY_NoProbeTypedCharBytes", typed, "bytes")
+            add("PTY_NoProbeBarRowBytes", bar, "bytes")
+            add("PTY_NoProbeFormReturnBytes", back, "bytes")
             first, typed, bar, back = rqcfg_traffic(rqcfg, facility, "screen")
             add("PTY_ScreenFirstScreenBytes", first, "bytes")
             add("PTY_ScreenTypedCharBytes", typed, "bytes")

@@ -58,8 +58,17 @@ struct Tty {
   // The output is a pseudo-terminal or a virtual console: worked out at start.
   bool output_lineless = false;
   LinePacing line;
+  // Until then the first picture waits for the answers to the probe of the
+  // repeat (0: it waits no more).
+  uint64_t probe_deadline_us = 0;
 };
 Tty tty;
+
+// How long the first picture waits at most for the probe's answers on a
+// line at full speed; a slow line adds the time the takeover and the
+// answers take on it. A terminal that answers at once costs nothing; one
+// that never answers costs this once.
+constexpr uint64_t kProbeWaitUs = 150'000;
 
 // Set by signal handlers.
 volatile std::sig_atomic_t resized = 0;
@@ -414,10 +423,29 @@ void Pump(int timeout_ms) {
   }
 }
 
+// The first picture: drawn once the probe's answers are in, or its time is
+// up, so that it can already use the repeat (on a slow line it is the
+// longest picture of all). Keys typed meanwhile are queued as ever.
+void AwaitProbeAnswers() {
+  while (tty.probe_deadline_us != 0 && tty.facts.probe.answers_due > 0 && !tty.gone && pending_signal == 0) {
+    uint64_t now = NowUs();
+    if (now >= tty.probe_deadline_us) break;
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&in, 1, static_cast<int>((tty.probe_deadline_us - now + 999) / 1000));
+    if ((ready < 0 && errno != EINTR) || (ready > 0 && !ReadAvailable())) {
+      HangUp();
+      break;
+    }
+    Deliver();
+  }
+  tty.probe_deadline_us = 0;
+}
+
 void Show() {
   if (tty.state != State::kOn || tty.gone) return;
   if (resumed) Resume();
   if (resized) FollowResize();
+  if (tty.probe_deadline_us != 0) AwaitProbeAnswers();
   OfferPicture();
 }
 
@@ -508,6 +536,13 @@ void StartTerminal() {
   if (tty.facts.mouse) takeover += kMouseSave;
   if (tty.facts.meta_escape) takeover += kMetaEscapeOn;
   WriteTerminal(takeover);
+  LineSent(tty.line, takeover.size(), NowUs());
+  if (tty.facts.probe.answers_due > 0) {
+    // The takeover on its way out, and the answers (8 bytes each) back.
+    uint64_t on_the_line = LineBusyFor(tty.line, NowUs()) +
+                           (tty.line.bits_per_second > 0 ? 160u * 1000000u / static_cast<uint64_t>(tty.line.bits_per_second) : 0u);
+    tty.probe_deadline_us = NowUs() + kProbeWaitUs + on_the_line;
+  }
   PrepareCrashRestore();
   ResetConsole();
   ResetInput();
