@@ -2,7 +2,7 @@
 # pseudo-terminal of our own (TERM xterm-256color, which describes rep): the
 # repeat of a character only once the terminal has answered the probe that
 # it carries it out (never for a terminal that ignores it or does not
-# answer), and the mouse reports and xterm's Alt setting saved before they
+# answer; the first picture waits for the answers), and the mouse reports and xterm's Alt setting saved before they
 # are asked for and given back at the end.
 set -euo pipefail
 : "${TEST_TMP:?}" "${TOOLS_DIR:?}" "${RQCFG_BIN:?}"
@@ -91,7 +91,11 @@ for answer in (4, 2, None):
     pictures = PROBE.sub(b"", out)
     repeats = REPEAT.findall(pictures)
     if answer == 4:
-        # The shade repainted where the list was: its glyph, then a repeat.
+        # The first picture waited for the answers: its shade is repeated;
+        # so is the shade repainted where the list was.
+        first = pictures[:max(pictures.find(b" Configuration "), 0)]
+        if not re.search(rb"\xe2\x96\x91\x1b\[\d+b", first):
+            problems.append("answer 4: the first picture repeats no shade")
         if not re.search(rb"\xe2\x96\x91\x1b\[\d+b", after):
             problems.append("answer 4: the form's return repeats no shade")
     elif repeats:
