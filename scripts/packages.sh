@@ -18,11 +18,14 @@ ensure_packages() {
 # Everything the build, the tests and the fuzzer need (man-db renders the
 # manual page in the packaging test, dpkg-dev computes the Debian package's
 # dependencies and lintian checks the package; the terminal emulators, the
-# virtual X display and xdotool run the emulator sessions; ncurses-term has
-# the st-256color description the screen's tests load).
+# virtual X display and xdotool run the emulator sessions, kitty and
+# alacritty on Mesa's software OpenGL, their pictures taken and compared
+# with python3-pil in DejaVu Sans Mono; ncurses-term has the st-256color
+# description the screen's tests load).
 TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
                libgtest-dev libbenchmark-dev tmux python3 shapelib python3-dbfread man-db
-               dpkg-dev lintian xvfb xterm rxvt-unicode pterm xdotool ncurses-term)
+               dpkg-dev lintian xvfb xterm rxvt-unicode pterm xdotool ncurses-term
+               sakura kitty alacritty libgl1 libgl1-mesa-dri libegl1 fonts-dejavu-core python3-pil)
 # What scripts/bench needs: the build, Google Benchmark, and for the
 # whole-program figures the peer measured against (dialog) and GNU time.
 BENCH_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libbenchmark-dev python3 dialog time)
