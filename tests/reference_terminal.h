@@ -37,6 +37,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/core.h"
+
 namespace reference_terminal {
 
 // One cell. An erased cell is a blank in the default colours, or with the
@@ -917,24 +919,6 @@ inline bool Step(Terminal& t, uint8_t b) {
   return true;
 }
 
-inline void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace detail
 
 // A terminal as it is at power-on: blank, the cursor at the top left.
@@ -967,14 +951,14 @@ inline std::string TakeAnswers(Terminal& t) { return std::exchange(t.answers, {}
 // A character as UTF-8.
 inline std::string Utf8(char32_t c) {
   std::string s;
-  detail::AppendUtf8(s, c);
+  core::AppendUtf8(s, c);
   return s;
 }
 
 // The characters of a row (from 0) as UTF-8.
 inline std::string RowText(const Terminal& t, int row) {
   std::string s;
-  for (int c = 0; c < t.options.cols; ++c) detail::AppendUtf8(s, CellAt(t, row, c).ch);
+  for (int c = 0; c < t.options.cols; ++c) core::AppendUtf8(s, CellAt(t, row, c).ch);
   return s;
 }
 

@@ -1,126 +1,29 @@
-// Test program for the terminal's output: records the program's own screens
-// on the headless console (the form, the area list and its bar moved, the
-// directory list scrolled down and back up, the form back after the list, a
-// typed character, the save prompt, the closing banner, the fatal-error
-// screen), then starts the real terminal and shows them one after the other
-// through it, each as an update of the one before. Before showing each it
-// writes the cells and the cursor it holds to DIR/screen-NN (then renames it
-// into place), and waits for a key before going on; after the last it ends
-// with status 0. Its process id and the number of screens go to DIR/pid.
+// Test program for the terminal's output: records the screens of a whole
+// session on the headless console (tests/session_screens.h: the first
+// run's boxes, the form, both lists with End, Home and scrolling, the form
+// back after a list, a typed character, the save prompt, the closing
+// banner, the fatal-error screen), then starts the real terminal and shows
+// them one after the other through it, each as an update of the one
+// before. Before showing each it writes the cells and the cursor it holds
+// to DIR/screen-NN (then renames it into place), and waits for a key before
+// going on; after the last it ends with status 0. Its process id and the
+// number of screens go to DIR/pid.
 //   screenreplay DIR
-// Runs in a scratch directory: it makes its product there.
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "errors/errors.h"
-#include "platform/headless.h"
-#include "platform/keys.h"
 #include "platform/platform.h"
-#include "product_support.h"
-#include "table/table.h"
+#include "session_screens.h"
 
 namespace {
 
-namespace keys = platform::keys;
-using testing_support::ProductArea;
-using testing_support::ProductDirectory;
+using testing_support::RecordedScreen;
 
-struct Screen {
-  std::vector<platform::Cell> cells;
-  int row = 0, col = 0;
-  uint8_t start = 0, end = 0;
-};
-std::vector<Screen> screens;
-
-void Record() {
-  Screen s;
-  const platform::Cell* cells = platform::TextBuffer();
-  s.cells.assign(cells, cells + platform::kCells);
-  platform::GetCursorPos(s.row, s.col);
-  platform::GetCursorShape(s.start, s.end);
-  screens.push_back(s);
-}
-
-bool MakeFacility() {
-  platform::headless::Start();
-  errors::InitCore();
-  table::InitTables();
-  errors::TrapErrors = false;
-  // A long area, so that its directory list scrolls.
-  ProductArea big{"ARCHIVE", "Everything kept", {}};
-  for (int n = 1; n <= 40; ++n) {
-    std::string number = std::to_string(n);
-    big.directories.push_back(ProductDirectory{"DATA" + std::to_string(n % 3 + 1), "D:\\ARCHIVE\\D" + number + "\\",
-                                               "Archived directory number " + number, "ARC" + number + ".LST"});
-  }
-  const std::vector<ProductArea> areas = {
-      {"UPLOADS", "New uploads", {{"DATA1", "D:\\FILES\\UPLOADS\\", "Uploads awaiting review", "UPLOADS.LST"}}},
-      big,
-  };
-  bool made = testing_support::MakeProduct("", areas, true, false);
-  table::CloseAllAreas();
-  return made;
-}
-
-void Ended(void (*run)()) {
-  try {
-    run();
-  } catch (const platform::headless::ProgramEnded&) {
-  }
-  Record();
-}
-
-void RunProgram() {
-  platform::headless::Start();
-  app::StartLayers();
-  errors::TrapErrors = true;
-  using platform::headless::PushCall;
-  using platform::headless::PushExtendedKey;
-  using platform::headless::PushKey;
-  PushCall(Record);  // the form
-  PushExtendedKey(keys::kF2);
-  PushCall(Record);  // the area list
-  PushExtendedKey(keys::kDown);
-  PushCall(Record);  // its bar on the second area
-  PushKey(keys::kEnter);
-  PushCall(Record);  // the directory list
-  // Down to the list's last line, then on: the list scrolls up a row at a
-  // time; then back up past its first line: it scrolls down again.
-  for (int n = 1; n <= 23; ++n) {
-    PushExtendedKey(keys::kDown);
-    if (n == 19 || n >= 20) PushCall(Record);
-  }
-  for (int n = 1; n <= 22; ++n) {
-    PushExtendedKey(keys::kUp);
-    if (n >= 20) PushCall(Record);
-  }
-  PushExtendedKey(keys::kPgDn);
-  PushCall(Record);  // a page further
-  PushKey(keys::kEsc);
-  PushCall(Record);  // the form back
-  PushKey('x');
-  PushCall(Record);  // a character typed
-  PushKey(keys::kEsc);
-  PushCall(Record);  // the save prompt
-  PushKey('N');
-  Ended(app::RunProgram);  // the closing banner
-}
-
-void FatalScreen() {
-  platform::headless::Start();
-  errors::InitCore();
-  errors::TrapErrors = true;
-  platform::Cell* cells = platform::TextBuffer();
-  for (int i = 0; i < platform::kCells; ++i) cells[i] = {176, 0x79};
-  platform::SetCursorPos(24, 16);
-  errors::RaiseError(228, "Empty Colors Stack [PopColors]");
-}
-
-bool WriteExpected(const std::string& dir, std::size_t n, const Screen& s) {
+bool WriteExpected(const std::string& dir, std::size_t n, const RecordedScreen& s) {
   char name[32];
   std::snprintf(name, sizeof name, "screen-%02zu", n);
   std::string path = dir + "/" + name, part = path + ".part";
@@ -146,12 +49,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  if (!MakeFacility()) {
-    std::fprintf(stderr, "screenreplay: error %u: %s\n", errors::ErrorCode, errors::ErrorMessage.c_str());
+  std::vector<RecordedScreen> screens;
+  try {
+    screens = testing_support::RecordSessionScreens();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "screenreplay: %s\n", e.what());
     return 2;
   }
-  RunProgram();
-  Ended(FatalScreen);
 
   std::FILE* pid = std::fopen((dir + "/pid").c_str(), "w");
   if (pid == nullptr) return 2;
@@ -160,7 +64,7 @@ int main(int argc, char** argv) {
 
   platform::StartTerminal();
   for (std::size_t n = 0; n < screens.size(); ++n) {
-    const Screen& s = screens[n];
+    const RecordedScreen& s = screens[n];
     std::copy(s.cells.begin(), s.cells.end(), platform::TextBuffer());
     platform::SetCursorPos(s.row, s.col);
     platform::SetCursorShape(s.start, s.end);
