@@ -292,14 +292,13 @@ int EscapeDelay(const char* text, int fallback) {
 
 }  // namespace
 
-std::string Expand(const Expansions& e, std::size_t index, int p1, int p2) {
+std::string Expand(Expansions& e, std::size_t index, int p1, int p2) {
   if (index < e.where.size() && e.where[index] != 0)
     return e.bytes.substr(e.where[index] >> 8, e.where[index] & 0xFF);
   std::string out = ExpandCapability(e.text, p1, p2);
   if (index < e.where.size() && !out.empty() && out.size() < 256 && e.bytes.size() < (1u << 23)) {
-    auto& cache = const_cast<Expansions&>(e);
-    cache.where[index] = static_cast<uint32_t>(e.bytes.size() << 8 | out.size());
-    cache.bytes += out;
+    e.where[index] = static_cast<uint32_t>(e.bytes.size() << 8 | out.size());
+    e.bytes += out;
   }
   return out;
 }

@@ -120,8 +120,9 @@ struct TerminalEnvironment {
 void ReadTerminalFacts(TerminalFacts& facts, const TerminalEnvironment& env);
 
 // The expansion of a capability with one or two parameters (cached for
-// indexes below the size it was prepared for).
-std::string Expand(const Expansions& e, std::size_t index, int p1, int p2 = INT_MIN);
+// indexes below the size it was prepared for: the facts' expansions are
+// mutable, a cache that changes no fact).
+std::string Expand(Expansions& e, std::size_t index, int p1, int p2 = INT_MIN);
 
 // What the probe sends (empty when the terminal cannot be probed: no
 // repeat, or no cursor-position request, in its description).
