@@ -25,7 +25,7 @@ ensure_packages() {
 TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
                libgtest-dev libbenchmark-dev tmux python3 shapelib python3-dbfread man-db
                dpkg-dev lintian xvfb xterm rxvt-unicode pterm xdotool ncurses-term
-               sakura kitty alacritty libgl1 libgl1-mesa-dri libegl1 fonts-dejavu-core python3-pil)
+               sakura kitty alacritty stterm libgl1 libgl1-mesa-dri libegl1 fonts-dejavu-core python3-pil)
 # What scripts/bench needs: the build, Google Benchmark, and for the
 # whole-program figures the peer measured against (dialog) and GNU time.
 BENCH_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libbenchmark-dev python3 dialog time)
