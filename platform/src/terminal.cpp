@@ -49,6 +49,7 @@ struct Tty {
   termios shell_modes{};
   termios program_modes{};  // the raw modes, put back after a suspension
   bool gone = false;
+  bool failed = false;  // a write to the terminal failed: the run ends as a hang-up does
   TerminalFacts facts;
   TerminalView view;
   KeyDecoder decoder;
@@ -254,12 +255,28 @@ bool WriteTerminal(const std::string& bytes) {
   return true;
 }
 
-// The bytes of the screen's output sent; false when the terminal is gone.
-bool Send(const std::string& bytes) {
+void HangUp() {
+  tty.gone = true;
+  pending_signal = SIGHUP;
+}
+
+// Bytes for the terminal while the program runs. A terminal that fails a
+// write is as good as gone: the program ends as on a hang-up, and the
+// hand-back is tried at the end all the same.
+void Emit(const std::string& bytes) {
+  if (tty.gone || bytes.empty()) return;
+  if (!WriteTerminal(bytes)) {
+    tty.failed = true;
+    HangUp();
+  }
+}
+
+// The bytes of the screen's output sent.
+void Send(const std::string& bytes) {
   shape_changed = tty.view.shape_changed ? 1 : 0;
-  if (bytes.empty()) return true;
+  if (bytes.empty()) return;
   LineSent(tty.line, bytes.size(), NowUs());
-  return WriteTerminal(bytes);
+  Emit(bytes);
 }
 
 // Input the program has not read yet: the picture it would bring replaces
@@ -290,11 +307,6 @@ void SendDuePicture() {
 }
 
 // ---- Input ------------------------------------------------------------------------
-
-void HangUp() {
-  tty.gone = true;
-  pending_signal = SIGHUP;
-}
 
 void Queue(const DecodedInput& in) {
   SetShiftFlags(in.shift);
@@ -344,7 +356,7 @@ void Resume() {
   std::string bytes = tty.facts.smcup;  // the alternate screen again
   if (tty.mouse_on) bytes += std::string(kMouseSave) + kMouseOn;
   if (tty.facts.meta_escape) bytes += kMetaEscapeOn;
-  WriteTerminal(bytes);
+  Emit(bytes);
   ViewResumed(tty.view);
   FollowResize();
   ReadLineSpeed();
@@ -472,7 +484,7 @@ void MouseReporting(bool on) {
   if (tty.state != State::kOn || !tty.facts.mouse || on == tty.mouse_on) return;
   if (on) tty.decoder.mouse_buttons = 0;
   tty.mouse_on = on;
-  if (!tty.gone) WriteTerminal(on ? kMouseOn : kMouseOff);
+  Emit(on ? kMouseOn : kMouseOff);
 }
 
 void Shutdown() {
@@ -484,15 +496,36 @@ void Shutdown() {
   int row = 0, col = 0;
   GetCursorPos(row, col);
   std::string picture = EncodeFinalPicture(f, tty.view, TextBuffer(), row, col, ended_by_signal);
-  if (!tty.gone) WriteTerminal(restore + EncodeHandBack(f, tty.view));
+  // Tried even when the terminal seemed gone or a write failed, and once
+  // more after a failure: a terminal left in the program's modes would send
+  // the shell mouse reports.
+  // A failed write all the same says that the terminal failed.
+  std::string hand_back = restore + EncodeHandBack(f, tty.view);
+  bool handed = WriteTerminal(hand_back);
+  if (!handed) {
+    tty.failed = true;
+    handed = WriteTerminal(hand_back);
+  }
   tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.shell_modes);
-  if (!tty.gone) WriteTerminal(picture);
+  if (handed && !tty.gone && !WriteTerminal(picture)) tty.failed = true;
+}
+
+// The end: a terminal that failed ends the run as a hang-up does (129),
+// whatever the program's own status would have been on success.
+[[noreturn]] void EndTerminal(int status) {
+  if (tty.failed && status == 0) status = 128 + SIGHUP;
+  EndProcess(status);
 }
 
 // exit() from anywhere still runs the end-of-program steps, then restores.
 void AtExit() {
   RunExitStepsAtExit();
+  bool was_on = tty.state == State::kOn;
   Shutdown();
+  if (was_on && tty.failed) {
+    std::fflush(nullptr);
+    _exit(128 + SIGHUP);
+  }
 }
 
 const Backend kTerminalBackend = {
@@ -506,7 +539,7 @@ const Backend kTerminalBackend = {
     .today = HostToday,
     .largest_free_block = HostLargestFreeBlock,
     .country_code = HostCountryCode,
-    .end = EndProcess,
+    .end = EndTerminal,
 };
 
 }  // namespace
@@ -535,7 +568,7 @@ void StartTerminal() {
   tty.decoder.reports_due = tty.facts.probe.answers_due;
   if (tty.facts.mouse) takeover += kMouseSave;
   if (tty.facts.meta_escape) takeover += kMetaEscapeOn;
-  WriteTerminal(takeover);
+  Emit(takeover);
   LineSent(tty.line, takeover.size(), NowUs());
   if (tty.facts.probe.answers_due > 0) {
     // The takeover on its way out, and the answers (8 bytes each) back.
