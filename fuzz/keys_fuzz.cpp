@@ -133,7 +133,8 @@ std::string ControlBody(std::string_view bytes) {
 void CheckSwallowed(uint8_t settings, const std::vector<Record>& records, bool utf8, uint64_t now) {
   KeyDecoder d;
   d.utf8 = utf8;
-  const char* const kStrings[] = {"\x1b]0;", "\x1bP1$r", "\x9d", "\x90", "\x98", "\x9e", "\x9f", "\xc2\x9d"};
+  const char* const kStrings[] = {"\x1b]0;", "\x1bP1$r", "\x1b_G", "\x1b^n", "\x1bXs", "\x9d",
+                                 "\x90",    "\x98",     "\x9e",   "\x9f",   "\xc2\x9d"};
   const char* const kControls[] = {"\x1b[?", "\x1bO?", "\x9b?", "\x8f?", "\x1b\x1b[?", "\xc2\x9b?"};
   constexpr int kStringCount = sizeof kStrings / sizeof kStrings[0];
   constexpr int kChoices = kStringCount + sizeof kControls / sizeof kControls[0];

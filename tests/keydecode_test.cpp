@@ -243,10 +243,29 @@ const KeyCase kKeyCases[] = {
     {"a control key breaks a string off", "\x1b]0;ti\rx", {13, 120}},
     {"a key's sequence breaks a string off", "\x1b]0;ti\x1b[A", {0, keys::kUp}},
     {"Alt then a string", "\x1b\x1b]0;t\x07x", {27, 120}},
-    // Esc _, Esc ^ and Esc X are how terminals send Alt with those keys.
-    {"Esc _ is Alt with _", "\x1b_Gx", {95, 71, 120}},
-    {"Esc ^ is Alt with ^", "\x1b^x", {94, 120}},
-    {"Esc X is Alt-Shift-X", "\x1bXa", {0, keys::Alt('x'), 97}},
+    // APC (Esc _), PM (Esc ^) and SOS (Esc X) strings: any text begins
+    // their body.
+    {"graphics reply (APC)", "\x1b_Gi=1;OK\x1b\\x", {120}},
+    {"APC of words", "\x1b_EVIL\x1b\\x", {120}},
+    {"APC ended by BEL", "\x1b_Gi=31;EINVAL:bad\x07x", {120}},
+    {"PM", "\x1b^note to self\x1b\\x", {120}},
+    {"PM ended by BEL", "\x1b^note\x07x", {120}},
+    {"SOS", "\x1bXsome text\x1b\\x", {120}},
+    {"SOS ended by 8-bit ST", "\x1bX" "abc\x9cx", {120}},
+    {"SOS with U umlaut first, ended as a UTF-8 character", "\x1bX\xc3\x9c" "ber\xc2\x9cx", {120}},
+    {"APC beginning with a blank", "\x1b_ a\x1b\\x", {120}},
+    {"long APC", "\x1b_G" + std::string(5000, 'A') + "\x1b\\x", {120}},
+    {"APC then Up", "\x1b_Gi=1;OK\x1b\\\x1b[A", {0, keys::kUp}},
+    {"a control key breaks an APC off", "\x1b_EV\rx", {13, 120}},
+    {"a key's sequence breaks a PM off", "\x1b^no\x1b[A", {0, keys::kUp}},
+    // Esc _, Esc ^ and Esc X are also how terminals send Alt with those
+    // keys: followed by a control, or by nothing, they are those keys.
+    {"Esc _ and Enter", "\x1b_\r", {95, 13}},
+    {"Esc ^ and a key's sequence", "\x1b^\x1b[A", {94, 0, keys::kUp}},
+    {"Esc X and Backspace", "\x1bX\x7f", {0, keys::Alt('x'), 8}},
+    {"Esc X and an 8-bit CSI key", "\x1bX\x9b" "A", {0, keys::Alt('x'), 0, keys::kUp}},
+    {"Esc X and an 8-bit CSI key as a UTF-8 character", "\x1bX\xc2\x9b" "A", {0, keys::Alt('x'), 0, keys::kUp}},
+    {"Alt-_, Alt-^ and Alt-Shift-X together", "\x1b_\x1b^\x1bX", {95, 94, 0, keys::Alt('x')}},
     // Several keys in one read.
     {"keys in a row", "ab\x1b[Ac\x1bOP\r", {97, 98, 0, keys::kUp, 99, 0, keys::F(1), 13}},
     {"Esc Esc", "\x1b\x1b", {27, 27}},
@@ -257,6 +276,10 @@ const KeyCase kKeyCases[] = {
     {"Esc O alone is Alt-O", "\x1bO", {0, keys::Alt('o')}},
     {"Esc ] alone is Alt-]", "\x1b]", {0, keys::Alt(']')}},
     {"Esc P alone is Alt-Shift-P", "\x1bP", {0, keys::Alt('p')}},
+    {"Esc _ alone is Alt with _", "\x1b_", {95}},
+    {"Esc ^ alone is Alt with ^", "\x1b^", {94}},
+    {"Esc X alone is Alt-Shift-X", "\x1bX", {0, keys::Alt('x')}},
+    {"Esc _ and half a character", "\x1b_\xc2", {95}},
     {"Esc Esc [ alone is Alt-[", "\x1b\x1b[", {0, keys::Alt('[')}},
     {"incomplete sequence", "\x1b[1;5", {}},
     {"incomplete UTF-8", "\xe2\x96", {}},
@@ -289,6 +312,9 @@ const ShiftCase kShiftCases[] = {
     {"Up", "\x1b[A", 0},
     {"Alt-] alone", "\x1b]", kShiftAlt},
     {"Alt-Shift-P alone", "\x1bP", kShiftAlt | kShiftLeft},
+    {"Alt-_ alone", "\x1b_", kShiftAlt},
+    {"Alt-^ alone", "\x1b^", kShiftAlt},
+    {"Alt-Shift-X alone", "\x1bX", kShiftAlt | kShiftLeft},
 };
 
 TEST(KeyDecode, ShiftFlags) {
@@ -380,6 +406,8 @@ TEST(KeyDecode, Latin1WhenTheLocaleIsNotUtf8) {
   EXPECT_EQ(KeyBytes(Decode("\xdc\x9b" "A\xdc", d)), (std::vector<int>{154, 0, keys::kUp, 154}));
   EXPECT_EQ(KeyBytes(Decode("\x9d" "2;\xdc\xe9\x9cx", d)), (std::vector<int>{120}));
   EXPECT_EQ(KeyBytes(Decode("\x1b]2;\xc3\x9cx", d)), (std::vector<int>{120}));
+  EXPECT_EQ(KeyBytes(Decode("\x1bX\xdc" "ber\x9cx", d)), (std::vector<int>{120}));
+  EXPECT_EQ(KeyBytes(Decode("\x1b_\x9b" "A", d)), (std::vector<int>{'_', 0, keys::kUp}));
 }
 
 // Reads one chunk after another at the given times; "" is a wait that found
@@ -398,17 +426,29 @@ std::vector<DecodedInput> DecodeReads(const std::vector<Read>& reads, KeyDecoder
 }
 
 TEST(KeyDecode, StringsAreSwallowedAcrossReadsAndWaits) {
-  const std::string title = "\x1b]0;a title\x1b\\";
+  const std::string kStrings[] = {"\x1b]0;a title\x1b\\", "\x1bP1$r0m\x1b\\",      "\x1b_Gi=1;OK\x1b\\",
+                                  "\x1b_EVIL\x07",         "\x1b^a note\x1b\\",      "\x1bXtext\xc3\x9c\x9c",
+                                  "\x9f" "Gi=1\x1b\\"};
   // Split at every place after the body's first byte (before it, Esc ] is
   // still Alt-] when the hold time runs out), with waits in between.
-  for (std::size_t cut = 3; cut < title.size(); ++cut) {
+  for (const std::string& string : kStrings) {
+    for (std::size_t cut = 3; cut < string.size(); ++cut) {
+      KeyDecoder d;
+      std::vector<DecodedInput> out = DecodeReads({{0, "x" + string.substr(0, cut)},
+                                                   {kKeyHoldMs - 1, ""},
+                                                   {kKeyHoldMs + 5, ""},
+                                                   {kKeyHoldMs + 10, string.substr(cut) + "y"}},
+                                                  d);
+      EXPECT_EQ(KeyBytes(out), (std::vector<int>{120, 121})) << string.substr(1) << ", cut after " << cut << " bytes";
+    }
+    // Its body's first byte in a read of its own, before the hold time ran out.
+    if (string[0] != '\x1b') continue;
     KeyDecoder d;
-    std::vector<DecodedInput> out = DecodeReads({{0, "x" + title.substr(0, cut)},
-                                                 {kKeyHoldMs - 1, ""},
-                                                 {kKeyHoldMs + 5, ""},
-                                                 {kKeyHoldMs + 10, title.substr(cut) + "y"}},
-                                                d);
-    EXPECT_EQ(KeyBytes(out), (std::vector<int>{120, 121})) << "cut after " << cut << " bytes";
+    EXPECT_EQ(KeyBytes(DecodeReads({{0, string.substr(0, 2)}, {kKeyHoldMs - 1, ""}, {kKeyHoldMs - 1, string.substr(2)},
+                                    {kKeyHoldMs + 5, ""}, {kKeyHoldMs + 6, "y"}},
+                                   d)),
+              (std::vector<int>{121}))
+        << string.substr(1);
   }
   // A reply in pieces, its terminator's Esc at the end of one read.
   KeyDecoder d;
@@ -422,12 +462,22 @@ TEST(KeyDecode, StringsAreSwallowedAcrossReadsAndWaits) {
             (std::vector<int>{120}));
 }
 
-TEST(KeyDecode, EscBracketOrPWithNothingAfterItIsTheAltKey) {
-  for (const char* intro : {"\x1b]", "\x1bP"}) {
+// A string's introducer alone is the Alt key once the hold time ran out,
+// and what comes after it is typed.
+TEST(KeyDecode, AStringIntroducerWithNothingAfterItIsTheAltKey) {
+  const struct {
+    const char* intro;
+    std::vector<int> key;
+  } cases[] = {
+      {"\x1b]", {0, keys::Alt(']')}}, {"\x1bP", {0, keys::Alt('p')}}, {"\x1b_", {'_'}},
+      {"\x1b^", {'^'}},               {"\x1bX", {0, keys::Alt('x')}},
+  };
+  for (const auto& c : cases) {
     KeyDecoder d;
-    std::vector<DecodedInput> out = DecodeReads({{0, intro}, {kKeyHoldMs, ""}, {kKeyHoldMs + 1, "0;x"}}, d);
-    uint8_t scan = intro[1] == ']' ? keys::Alt(']') : keys::Alt('p');
-    EXPECT_EQ(KeyBytes(out), (std::vector<int>{0, scan, '0', ';', 'x'})) << intro + 1;
+    std::vector<DecodedInput> out = DecodeReads({{0, c.intro}, {kKeyHoldMs, ""}, {kKeyHoldMs + 1, "0;x"}}, d);
+    std::vector<int> want = c.key;
+    want.insert(want.end(), {'0', ';', 'x'});
+    EXPECT_EQ(KeyBytes(out), want) << c.intro + 1;
   }
 }
 
@@ -455,14 +505,15 @@ TEST(KeyDecode, TheRestOfASequenceCutOffByAWaitIsNoKey) {
 }
 
 TEST(KeyDecode, ASequenceWhoseEndNeverCameEndsAfterTheGap) {
-  for (const char* start : {"\x1b]0;ti", "\x1b[" "1111111111111111111111111111111111111111111111111111111111111111"}) {
+  for (const std::string& start :
+       {std::string("\x1b]0;ti"), std::string("\x1b_Gi=1"), std::string("\x1bXte"), "\x1b[" + std::string(64, '1')}) {
     KeyDecoder d;
     std::vector<DecodedInput> out = DecodeReads({{0, start},
                                                  {kSwallowGapMs - 1, "22"},
                                                  {2 * kSwallowGapMs - 2, ""},
                                                  {2 * kSwallowGapMs - 1, "x"}},
                                                 d);
-    EXPECT_EQ(KeyBytes(out), (std::vector<int>{120})) << start + 1;
+    EXPECT_EQ(KeyBytes(out), (std::vector<int>{120})) << start.substr(1);
     EXPECT_EQ(d.swallowing, Swallowing::kNothing);
   }
 }

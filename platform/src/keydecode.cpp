@@ -3,7 +3,8 @@
 // modifier parameter (also with their 8-bit introducers), Esc-prefixed Alt
 // keys, SGR mouse reports and UTF-8 text. A sequence it does not know is
 // dropped whole, never typed as text, and so are the strings a terminal
-// sends (window titles, replies to queries) however long they are.
+// sends (window titles, replies to queries, graphics replies) however long
+// they are.
 #include "keydecode.h"
 
 #include <algorithm>
@@ -536,31 +537,29 @@ std::size_t MetaSequence(KeyDecoder& d, std::string_view s, std::vector<DecodedI
   return 1 + used;
 }
 
-// Esc and what follows it, other than Esc [ and Esc O.
-std::size_t EscSequence(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
-  if (s.size() < 2) return 0;
+// Whether Esc and c introduce a string: OSC (Esc ]), DCS (Esc P), APC
+// (Esc _), PM (Esc ^) or SOS (Esc X).
+bool IntroducesString(uint8_t c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+
+// Whether the bytes after Esc and the string introducer c (at least one)
+// begin that string's body: 1 they do, 0 they do not, -1 the first
+// character is still incomplete. An OSC or DCS body begins with a
+// parameter or intermediate byte (32-63, as in "Esc ] 0 ;" and
+// "Esc P 1 $ r"), or for OSC the "l" and "L" of the title reports. APC, PM
+// and SOS have no syntax of their own: any text begins them (a graphics
+// reply's "G", an answerback's words), but not a control.
+int BeginsStringBody(const KeyDecoder& d, uint8_t c, std::string_view body) {
+  const auto b = static_cast<uint8_t>(body[0]);
+  if (c == ']' || c == 'P') return (b >= 0x20 && b <= 0x3F) || (c == ']' && (b == 'l' || b == 'L')) ? 1 : 0;
+  if (b < 0x20 || b == 0x7F) return 0;
+  if (d.utf8 && b == 0xC2 && body.size() < 2) return -1;  // perhaps a C1 control
+  long c1 = 0;
+  return C1At(d, body, c1) == 0 ? 1 : 0;
+}
+
+// Esc and a key: Alt with that key (s holds at least the two bytes).
+std::size_t AltKey(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
   auto c = static_cast<uint8_t>(s[1]);
-  // Esc ] begins an OSC string (a window title, a colour) and Esc P a DCS
-  // string (the reply to a query), which the terminal writes at once with
-  // their body; Alt-] and Alt-Shift-P send the same two bytes alone. So the
-  // two begin a string when the body's first byte comes with them (in the
-  // same read, or before the hold time ran out): a parameter or intermediate
-  // byte (32-63, as in "Esc ] 0 ;" and "Esc P 1 $ r"), or for OSC the "l"
-  // and "L" of the title reports. With nothing after them they are the Alt
-  // key (see Settle), and with anything else after them (another key typed
-  // quickly) the Alt key and then that key. Esc _, Esc ^ and Esc X would
-  // begin the APC, PM and SOS strings, but terminals send them for Alt-_,
-  // Alt-^ and Alt-Shift-X, so they stay keys: only the C1 controls begin
-  // those strings.
-  if (c == ']' || c == 'P') {
-    if (s.size() < 3) return 0;
-    const char body = s[2];
-    if ((body >= 0x20 && body <= 0x3F) || (c == ']' && (body == 'l' || body == 'L'))) {
-      SetSwallowing(d, Swallowing::kString);
-      return 2;
-    }
-  }
-  // Esc followed by a key: Alt with that key.
   switch (c) {
     case keys::kEsc: return MetaSequence(d, s, out);
     case 9: out.push_back(Extended(keys::kShiftTab, kShiftLeft)); return 2;  // the Linux console's Shift-Tab
@@ -585,6 +584,30 @@ std::size_t EscSequence(KeyDecoder& d, std::string_view s, std::vector<DecodedIn
   if (len == 0) return 0;
   TypedChar(cp, kShiftAlt, out);
   return 1 + len;
+}
+
+// Esc and what follows it, other than Esc [ and Esc O.
+std::size_t EscSequence(KeyDecoder& d, std::string_view s, std::vector<DecodedInput>& out) {
+  if (s.size() < 2) return 0;
+  // Esc ], Esc P, Esc _, Esc ^ and Esc X begin strings (window titles,
+  // colours, replies to queries, graphics replies, passed-through text),
+  // which the terminal writes at once with their body; Alt-], Alt-Shift-P,
+  // Alt-_, Alt-^ and Alt-Shift-X send the same two bytes alone. So the two
+  // begin a string when the body's first byte comes with them (in the same
+  // read, or before the hold time ran out). With nothing after them they
+  // are the Alt key (see Settle), and with anything else after them
+  // (another key typed quickly) the Alt key and then that key.
+  const auto c = static_cast<uint8_t>(s[1]);
+  if (IntroducesString(c)) {
+    if (s.size() < 3) return 0;
+    const int body = BeginsStringBody(d, c, s.substr(2));
+    if (body < 0) return 0;
+    if (body > 0) {
+      SetSwallowing(d, Swallowing::kString);
+      return 2;
+    }
+  }
+  return AltKey(d, s, out);
 }
 
 // Decodes the input at the start of s: the bytes used, 0 when incomplete.
@@ -628,10 +651,8 @@ void Settle(KeyDecoder& d, std::vector<DecodedInput>& out) {
     out.push_back(Extended(keys::Alt('['), kShiftAlt));
   else if (s == "\x1bO")
     out.push_back(Extended(keys::Alt('o'), kShiftAlt));
-  else if (s == "\x1b]")
-    out.push_back(Extended(keys::Alt(']'), kShiftAlt));
-  else if (s == "\x1bP")
-    out.push_back(Extended(keys::Alt('p'), kShiftAlt | kShiftLeft));
+  else if (s.size() >= 2 && s[0] == keys::kEsc && IntroducesString(static_cast<uint8_t>(s[1])))
+    AltKey(d, s, out);  // no string followed (a character begun after it is dropped)
   else if (intro != 0 && !(csi && s.size() > intro && (s[intro] == '[' || s[intro] == 'M')))
     // A control sequence cut off by the pause: should the rest of it still
     // come, it is no key either.

@@ -1,6 +1,7 @@
 # What a terminal sends that is not a key (a window title, the reply to a
-# query, an overlong or malformed control sequence) is swallowed whole: none
-# of its bytes arrives as a key, and the key typed after it is itself.
+# query, a graphics reply or another APC, PM or SOS string, an overlong or
+# malformed control sequence) is swallowed whole: none of its bytes arrives
+# as a key, and the key typed after it is itself.
 source "$TEST_SRC/e2e/tmux_helpers.bash"
 
 digits=$(printf '1%.0s' {1..300})
@@ -15,6 +16,10 @@ cases=(
   $'\e[<-1;-5;-5M|f|key 102'
   $'\e]0;t|it|le\e|\\|g|key 103'
   $'\e[?1;2$y|h|key 104'
+  $'\e_Gi=1;OK\e\\|i|key 105'
+  $'\e_EV|IL\a|j|key 106'
+  $'\e^a note\e\\|k|key 107'
+  $'\eXsome |text\e|\\|l|key 108'
   '|Ü|key 154'
 )
 
@@ -34,13 +39,14 @@ for c in "${cases[@]}"; do
   got=$(sed -n "${lines}p" "$log")
   [[ ${got% shift *} == "$expected" ]] || fail "after '${c%|*}' the key $key gave '$got', expected '$expected'"
 done
-# Esc ] and Esc P alone, as Alt-] and Alt-Shift-P send them, are those keys.
-T send-keys M-]
-T send-keys M-P
-lines=$((lines + 2))
+# The introducers alone, as Alt-], Alt-Shift-P, Alt-_, Alt-^ and Alt-Shift-X
+# send them, are those keys.
+for key in M-] M-P M-_ 'M-^' M-X; do T send-keys "$key"; done
+lines=$((lines + 5))
 wait_for_lines "$log" "$lines"
-got=$(tail -n 2 "$log" | sed 's/ shift .*//' | tr '\n' '|')
-[[ $got == "key 0 27|key 0 25|" ]] || fail "Alt-] and Alt-Shift-P gave '$got'"
+got=$(tail -n 5 "$log" | sed 's/ shift .*//' | tr '\n' '|')
+[[ $got == "key 0 27|key 0 25|key 95|key 94|key 0 45|" ]] ||
+  fail "Alt-], Alt-Shift-P, Alt-_, Alt-^ and Alt-Shift-X gave '$got'"
 T send-keys q
 wait_for_text "[exit 0]"
 # Nothing more came than what was checked.
