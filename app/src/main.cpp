@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "memory.h"
 #include "platform/platform.h"
 #include "script.h"
 
@@ -23,6 +24,8 @@ int Answer(std::FILE* out, const char* text, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Memory that runs out is reported by the face the run shows.
+  app::SetMemoryFace(argc > 1 ? app::MemoryFace::kScript : app::MemoryFace::kStarting);
   // A file-size limit makes a write fail (and be reported) instead of
   // ending the process, for the answers below as for the tables.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -48,5 +51,6 @@ int main(int argc, char** argv) {
   }
   platform::StartTerminal();
   app::StartLayers();
+  app::SetMemoryFace(app::MemoryFace::kScreen);
   app::RunProgram();
 }

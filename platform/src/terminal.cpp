@@ -110,6 +110,17 @@ uint64_t NowUs() {
 
 uint64_t NowMs() { return NowUs() / 1000u; }
 
+// The terminfo library does not check every allocation while it reads a
+// description: with the address space nearly used up it would crash there.
+// The room it needs (a few tens of kilobytes) is made sure of first.
+bool RoomForTheDescription() {
+  constexpr std::size_t kRoom = 256 * 1024;
+  void* volatile block = std::malloc(kRoom);
+  if (block == nullptr) return false;
+  std::free(block);
+  return true;
+}
+
 [[noreturn]] void Refuse(const std::string& message) {
   std::fprintf(stderr, "rqcfg: %s\n", message.c_str());
   std::exit(1);
@@ -552,6 +563,10 @@ void StartTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse("needs a terminal");
   PrepareHost(false);
   const char* term = std::getenv("TERM");
+  if (!RoomForTheDescription()) {
+    std::fputs("rqcfg: error 8 (Not enough memory): no room to load the terminal's description\n", stderr);
+    std::exit(8);
+  }
   std::string problem = TerminalTypeProblem(term);
   if (!problem.empty()) Refuse(problem);
   tty = Tty{};
