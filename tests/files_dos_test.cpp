@@ -205,9 +205,9 @@ TEST_F(DosNamesTest, ARemovedWorkingDirectoryFailsRelativeNames) {
   EXPECT_EQ(access("abs.txt", F_OK), 0);
 }
 
-// A symbolic link in the place of a table: one to a file is that file; one
-// to nothing is no file to FileExists, but it is an entry, and no table is
-// made through it where it points.
+// A symbolic link in the place of a table: one to a file is that file to
+// FileExists; one to nothing is no file, but it is an entry; and no table is
+// made or emptied through any of them where it points.
 TEST_F(DosNamesTest, ALinkToNothingIsAnEntryAndNoPlaceToCreate) {
   mkdir("ctl", 0777);
   mkdir("elsewhere", 0777);
@@ -222,7 +222,7 @@ TEST_F(DosNamesTest, ALinkToNothingIsAnEntryAndNoPlaceToCreate) {
       {"ctl/_ver.dbf", "../nodir/_ver.dbf", 5, false},        // not even its directory
       {"ctl/chain.dbf", "_gset.dbf", 5, false},               // to a link to nothing
       {"ctl/loop.dbf", "loop.dbf", 5, false},                 // to itself
-      {"ctl/real.dbf", "../elsewhere/real.dbf", 0, true},     // to a file: emptied
+      {"ctl/real.dbf", "../elsewhere/real.dbf", 5, true},     // to a file: kept
       {"ctl/dir.dbf", "../elsewhere", 5, false},              // to a directory
   };
   for (const Case& c : cases) ASSERT_EQ(symlink(c.target, c.link), 0) << c.link;
@@ -242,8 +242,7 @@ TEST_F(DosNamesTest, ALinkToNothingIsAnEntryAndNoPlaceToCreate) {
   struct stat st;
   EXPECT_NE(lstat("elsewhere/_gset.dbf", &st), 0) << "made through the link";
   EXPECT_NE(lstat("nodir", &st), 0);
-  ASSERT_EQ(stat("elsewhere/real.dbf", &st), 0);
-  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(std::filesystem::file_size("elsewhere/real.dbf"), 12u);
 
   // Other entries, and names that are none.
   Touch("ctl/plain.dbf");

@@ -89,7 +89,9 @@ TEST_F(FileUtilTest, CopyKeepsBytesAndDate) {
     IoCalls(reads2, writes2);
     ASSERT_EQ(errors::ErrorCode, 0) << errors::ErrorMessage;
     if (reads0 > 0) {
-      EXPECT_EQ((reads2 - reads1) - (reads1 - reads0), c.blocks);
+      // And the read that finds the end, which moves nothing: a short read
+      // is no end of file.
+      EXPECT_EQ((reads2 - reads1) - (reads1 - reads0), c.blocks + 1);
       EXPECT_EQ(writes2 - writes1, c.blocks);
     }
     EXPECT_EQ(Contents("help/rqc.hlp"), data);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -22,14 +23,17 @@ namespace {
 
 // ---- Calls to the host -------------------------------------------------------
 // Every call this file makes to the host's file system goes through one of
-// these, so that a test can make any one of them fail (file_faults.h); in a
-// normal run that costs one count and one comparison.
+// these, so that a test can make any one of them fail, come back short or
+// end the process (file_faults.h); in a normal run that costs one count and
+// one comparison. A call that a signal interrupts (EINTR: a signal handler
+// without SA_RESTART, a network or user-space file system) is made again,
+// and each attempt counts as a call; close alone is never made again.
 
-// The count of calls to the host, and the one of them made to fail.
+// The count of calls to the host, and the one of them the fault is put on.
 struct FileFaults {
   long calls_made = 0;
-  long fail_at = 0;  // 0: none fails (the count starts at 1)
-  int fail_errno = 0;
+  long fault_at = 0;  // 0: none (the count starts at 1)
+  int fault = 0;      // an errno, detail::kFaultShort or detail::kFaultKill
 };
 
 // The fault counters, and the descriptor that holds the working directory's
@@ -39,56 +43,115 @@ struct FilesState {
   int lock_fd = -1;
 } files;
 
-bool Fails() {
-  if (++files.faults.calls_made != files.faults.fail_at) return false;
-  errno = files.faults.fail_errno;
+// Counts the call about to be made; true (errno set) when it is to fail
+// instead. A transfer passes its byte count, which a short transfer halves
+// (at least 1 byte stays); the process ends here when that is the fault.
+bool Fails(std::size_t* count = nullptr) {
+  FileFaults& faults = files.faults;
+  if (++faults.calls_made != faults.fault_at) return false;
+  if (faults.fault == detail::kFaultKill) raise(SIGKILL);
+  if (faults.fault == detail::kFaultShort) {
+    if (count != nullptr && *count > 1) *count /= 2;
+    return false;
+  }
+  errno = faults.fault;
   return true;
 }
 
-int HostOpen(const char* path, int flags, mode_t mode = 0) {
-  return Fails() ? -1 : open(path, flags, mode);
+// The call's result, the call made again while a signal interrupts it.
+template <class Result, class Call>
+Result Retried(Result failed, Call call) {
+  for (;;) {
+    const Result result = call();
+    if (result != failed || errno != EINTR) return result;
+  }
 }
-int HostFcntl(int fd, int command, int arg = 0) { return Fails() ? -1 : fcntl(fd, command, arg); }
-int HostFlock(int fd, int operation) { return Fails() ? -1 : flock(fd, operation); }
-// A failed close still releases the descriptor, as on Linux.
+
+int HostOpen(const char* path, int flags, mode_t mode = 0) {
+  return Retried(-1, [&] { return Fails() ? -1 : open(path, flags, mode); });
+}
+int HostFcntl(int fd, int command, int arg = 0) {
+  return Retried(-1, [&] { return Fails() ? -1 : fcntl(fd, command, arg); });
+}
+int HostFlock(int fd, int operation) {
+  return Retried(-1, [&] { return Fails() ? -1 : flock(fd, operation); });
+}
+// A failed close still releases the descriptor, as on Linux, so it is never
+// made again; interrupted, it has closed the descriptor all the same, which
+// is no failure.
 int HostClose(int fd) {
   const bool fails = Fails();
   const int saved = errno;
-  const int result = close(fd);
-  if (!fails) return result;
-  errno = saved;
-  return -1;
+  int result = close(fd);
+  if (fails) {
+    errno = saved;
+    result = -1;
+  }
+  return result != 0 && errno == EINTR ? 0 : result;
 }
 ssize_t HostRead(int fd, void* data, std::size_t count) {
-  return Fails() ? -1 : read(fd, data, count);
+  return Retried<ssize_t>(-1, [&]() -> ssize_t {
+    std::size_t n = count;
+    return Fails(&n) ? -1 : read(fd, data, n);
+  });
 }
 ssize_t HostWrite(int fd, const void* data, std::size_t count) {
-  return Fails() ? -1 : write(fd, data, count);
+  return Retried<ssize_t>(-1, [&]() -> ssize_t {
+    std::size_t n = count;
+    return Fails(&n) ? -1 : write(fd, data, n);
+  });
 }
 ssize_t HostPread(int fd, void* data, std::size_t count, off_t offset) {
-  return Fails() ? -1 : pread(fd, data, count, offset);
+  return Retried<ssize_t>(-1, [&]() -> ssize_t {
+    std::size_t n = count;
+    return Fails(&n) ? -1 : pread(fd, data, n, offset);
+  });
 }
 ssize_t HostPwrite(int fd, const void* data, std::size_t count, off_t offset) {
-  return Fails() ? -1 : pwrite(fd, data, count, offset);
+  return Retried<ssize_t>(-1, [&]() -> ssize_t {
+    std::size_t n = count;
+    return Fails(&n) ? -1 : pwrite(fd, data, n, offset);
+  });
 }
 off_t HostLseek(int fd, off_t offset, int whence) {
-  return Fails() ? -1 : lseek(fd, offset, whence);
+  return Retried<off_t>(-1, [&] { return Fails() ? -1 : lseek(fd, offset, whence); });
 }
-int HostFsync(int fd) { return Fails() ? -1 : fsync(fd); }
+int HostFsync(int fd) {
+  return Retried(-1, [&] { return Fails() ? -1 : fsync(fd); });
+}
 int HostFutimens(int fd, const struct timespec times[2]) {
-  return Fails() ? -1 : futimens(fd, times);
+  return Retried(-1, [&] { return Fails() ? -1 : futimens(fd, times); });
 }
-int HostStat(const char* path, struct stat* st) { return Fails() ? -1 : stat(path, st); }
-int HostLstat(const char* path, struct stat* st) { return Fails() ? -1 : lstat(path, st); }
-int HostFstat(int fd, struct stat* st) { return Fails() ? -1 : fstat(fd, st); }
-int HostMkdir(const char* path) { return Fails() ? -1 : mkdir(path, 0777); }
-int HostUnlink(const char* path) { return Fails() ? -1 : unlink(path); }
-char* HostGetcwd(char* buf, std::size_t size) { return Fails() ? nullptr : getcwd(buf, size); }
-DIR* HostOpendir(const char* path) { return Fails() ? nullptr : opendir(path); }
+int HostStat(const char* path, struct stat* st) {
+  return Retried(-1, [&] { return Fails() ? -1 : stat(path, st); });
+}
+int HostLstat(const char* path, struct stat* st) {
+  return Retried(-1, [&] { return Fails() ? -1 : lstat(path, st); });
+}
+int HostFstat(int fd, struct stat* st) {
+  return Retried(-1, [&] { return Fails() ? -1 : fstat(fd, st); });
+}
+int HostMkdir(const char* path) {
+  return Retried(-1, [&] { return Fails() ? -1 : mkdir(path, 0777); });
+}
+int HostUnlink(const char* path) {
+  return Retried(-1, [&] { return Fails() ? -1 : unlink(path); });
+}
+int HostRename(const char* from, const char* to) {
+  return Retried(-1, [&] { return Fails() ? -1 : rename(from, to); });
+}
+char* HostGetcwd(char* buf, std::size_t size) {
+  return Retried<char*>(nullptr, [&] { return Fails() ? nullptr : getcwd(buf, size); });
+}
+DIR* HostOpendir(const char* path) {
+  return Retried<DIR*>(nullptr, [&] { return Fails() ? nullptr : opendir(path); });
+}
 // The next entry; nullptr with errno 0 at the end, with the error otherwise.
 dirent* HostReaddir(DIR* d) {
-  errno = 0;
-  return Fails() ? nullptr : readdir(d);
+  return Retried<dirent*>(nullptr, [&] {
+    errno = 0;
+    return Fails() ? nullptr : readdir(d);
+  });
 }
 // Not counted: closing a directory stream cannot fail but for a bad stream.
 void HostClosedir(DIR* d) { closedir(d); }
@@ -128,6 +191,8 @@ int DosCode(int err, bool writing) {
     case EDQUOT:
     case EFBIG:
       return 101;
+    case EXDEV:
+      return 17;
     case EIO:
       return writing ? 29 : 30;
     default:
@@ -322,6 +387,15 @@ int FailureCode(int err, const std::string& host, bool writing) {
   return err == ENOENT ? MissingCode(host) : DosCode(err, writing);
 }
 
+// The code of an open that does not follow a symbolic link at the name
+// (O_NOFOLLOW): a link there is refused with 5, as any entry that may not be
+// written is.
+int OpenFailure(int err, const std::string& host, bool writing) {
+  struct stat st;
+  if (err == ELOOP && HostLstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return 5;
+  return FailureCode(err, host, writing);
+}
+
 std::string BaseName(const std::string& host) {
   std::size_t slash = host.rfind('/');
   return slash == std::string::npos ? host : host.substr(slash + 1);
@@ -381,8 +455,12 @@ int OpenFile(const std::string& name, bool for_writing, FileHandle& handle) {
   std::string host;
   if (int code = Resolve(name, host)) return code;
   // Without O_NONBLOCK, opening a pipe for reading would wait for a writer.
-  int fd = HostOpen(host.c_str(), (for_writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return FailureCode(errno, host, for_writing);
+  // An existing file is opened through a symbolic link as ever (a table the
+  // operator linked into place stays writable); only what the program
+  // creates refuses a link (CreateFile).
+  const int open_flags = for_writing ? O_RDWR : O_RDONLY;
+  int fd = HostOpen(host.c_str(), open_flags | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return OpenFailure(errno, host, for_writing);
   int flags = HostFcntl(fd, F_GETFL);
   struct stat st;
   if (flags < 0 || HostFcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || HostFstat(fd, &st) != 0) {
@@ -402,24 +480,19 @@ int CreateFile(const std::string& name, FileHandle& handle) {
   handle = kNoFile;
   std::string host;
   if (int code = Resolve(name, host)) return code;
-  // A symbolic link to a file empties that file; one to nothing is refused,
-  // so that no file is made where the link points (possibly far away).
+  // A directory and a read-only file are not emptied, and neither is a
+  // symbolic link or what it points to: a link planted in the place of a
+  // table would have the table written over a file far away, or made there.
   struct stat st;
-  bool link = false;
   if (HostLstat(host.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      link = true;
-      if (HostStat(host.c_str(), &st) != 0) return NameError(errno) ? 5 : DosCode(errno, true);
-    }
-    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return 5;
+    if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return 5;
   } else if (!NameError(errno)) {
     return DosCode(errno, true);
   }
-  // Only a name that was no link gets created, and no link made meanwhile
-  // is followed to make one.
-  const int flags = O_RDWR | O_TRUNC | O_CLOEXEC | (link ? 0 : O_CREAT | O_NOFOLLOW);
+  // Nor is a link planted meanwhile followed.
+  const int flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
   int fd = HostOpen(host.c_str(), flags, 0666);
-  if (fd < 0) return errno == ELOOP && !link ? 5 : FailureCode(errno, host, true);
+  if (fd < 0) return OpenFailure(errno, host, true);
   handle = fd;
   return 0;
 }
@@ -459,14 +532,17 @@ int CloseFile(FileHandle handle) {
   return HostClose(handle) == 0 ? 0 : DosCode(errno, true);
 }
 
+// A read that moves fewer bytes than asked is not the end of the file (a
+// network or user-space file system, a pipe): only one that moves none is.
 int ReadFile(FileHandle handle, void* data, std::size_t count, std::size_t& done) {
   done = 0;
-  ssize_t n;
-  do {
-    n = HostRead(handle, data, count);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return DosCode(errno, false);
-  done = static_cast<std::size_t>(n);
+  auto* bytes = static_cast<char*>(data);
+  while (done < count) {
+    const ssize_t n = HostRead(handle, bytes + done, count - done);
+    if (n < 0) return DosCode(errno, false);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
   return 0;
 }
 
@@ -482,10 +558,7 @@ int WriteAll(FileHandle handle, int64_t offset, const void* data, std::size_t co
     ssize_t n = offset < 0 ? HostWrite(handle, bytes + done, count - done)
                            : HostPwrite(handle, bytes + done, count - done,
                                         static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosCode(errno, true);
-    }
+    if (n < 0) return DosCode(errno, true);
     if (n == 0) return 101;
     done += static_cast<std::size_t>(n);
   }
@@ -511,10 +584,7 @@ int ReadFileAt(FileHandle handle, int64_t offset, void* data, std::size_t count,
   while (done < count) {
     ssize_t n = HostPread(handle, bytes + done, count - done,
                           static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosCode(errno, false);
-    }
+    if (n < 0) return DosCode(errno, false);
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
@@ -554,6 +624,41 @@ int DeleteFile(const std::string& name) {
   if (HostLstat(host.c_str(), &st) != 0) return FailureCode(errno, host, true);
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return 5;
   return HostUnlink(host.c_str()) == 0 ? 0 : FailureCode(errno, host, true);
+}
+
+int RenameFile(const std::string& from, const std::string& to) {
+  std::string source, target;
+  if (int code = Resolve(from, source)) return code;
+  if (int code = Resolve(to, target)) return code;
+  struct stat st;
+  if (HostLstat(source.c_str(), &st) != 0) return FailureCode(errno, source, true);
+  if (S_ISDIR(st.st_mode)) return 5;
+  // What has the new name goes as a deletion would: a directory or a
+  // read-only file stays. A symbolic link is replaced itself.
+  if (target == source) return 0;
+  if (HostLstat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))) return 5;
+  } else if (!NameError(errno)) {
+    return DosCode(errno, true);
+  }
+  if (HostRename(source.c_str(), target.c_str()) == 0) return 0;
+  // The source was there a moment ago: a name missing now is the target's
+  // directory (or the source went meanwhile).
+  const int err = errno;
+  if (err != ENOENT) return DosCode(err, true);
+  return HostLstat(source.c_str(), &st) == 0 ? 3 : FailureCode(err, source, true);
+}
+
+int CommitDirectory(const std::string& name) {
+  std::string host;
+  if (int code = Resolve(name, host)) return code;
+  const int dir = HostOpen(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return errno == ENOENT ? 3 : DosCode(errno, false);
+  // A file system that cannot force a directory to disk says EINVAL: there
+  // is nothing more to do there.
+  int code = HostFsync(dir) == 0 || errno == EINVAL ? 0 : DosCode(errno, true);
+  if (HostClose(dir) != 0 && code == 0) code = DosCode(errno, true);
+  return code;
 }
 
 int GetFileAttributes(const std::string& name, uint8_t& attributes) {
@@ -668,8 +773,8 @@ void MakeDir(const std::string& path) {
 
 namespace detail {
 
-void SetFileFault(long n, int err) {
-  files.faults = FileFaults{.calls_made = 0, .fail_at = n > 0 ? n : 0, .fail_errno = err};
+void SetFileFault(long n, int fault) {
+  files.faults = FileFaults{.calls_made = 0, .fault_at = n > 0 ? n : 0, .fault = fault};
 }
 
 long FileCallCount() { return files.faults.calls_made; }
@@ -683,8 +788,9 @@ bool LockWorkingDirectory() {
   int dir = HostOpen(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return true;  // nothing to lock against
   if (HostFlock(dir, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
     HostClose(dir);
-    return errno != EWOULDBLOCK;
+    return err != EWOULDBLOCK;
   }
   files.lock_fd = dir;
   return true;

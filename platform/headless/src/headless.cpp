@@ -175,6 +175,7 @@ void SetCountryCode(int code) { state.country = code; }
 void SetMouseButtons(int buttons) { state.mouse_buttons = buttons; }
 void OnDelay(DelayObserver observer) { state.on_delay = observer; }
 
+static_assert(kFaultShort == detail::kFaultShort && kFaultKill == detail::kFaultKill);
 void FailFileCall(long n, int err) { detail::SetFileFault(n, err); }
 long FileCallsMade() { return detail::FileCallCount(); }
 

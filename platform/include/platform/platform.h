@@ -189,8 +189,11 @@ void ChainExitStep(ExitStep step);
 // Results are 0 or a DOS error code: 2 file not found, 3 path not found (an
 // unmapped drive included), 4 too many open files, 5 access denied (no
 // permission, read-only file system, read-only file, a directory where a
-// file is wanted), 6 invalid handle, 25 seek error, 29 and 30 a failure of
-// the disk on a write and on a read, 101 disk full on a write.
+// file is wanted, a symbolic link where a file is to be written), 6 invalid
+// handle, 17 not the same device (a rename between file systems), 25 seek
+// error, 29 and 30 a failure of the disk on a write and on a read, 101 disk
+// full on a write. A call that a signal interrupts is made again, so an
+// interruption is never a failure.
 
 using FileHandle = int;
 constexpr FileHandle kNoFile = -1;
@@ -214,20 +217,26 @@ constexpr uint8_t kAttrArchive = 0x20;  // every ordinary file
 std::string FullPath(const std::string& name);
 
 // Opens an existing file, for reading only or for reading and writing; the
-// open itself never waits (a pipe opens at once).
+// open itself never waits (a pipe opens at once). A symbolic link at the
+// name is followed for reading; for writing it is refused with 5, so that
+// nothing is written through it.
 int OpenFile(const std::string& name, bool for_writing, FileHandle& handle);
 // Creates a file for reading and writing, emptying any file of that name.
-// A symbolic link to a file empties that file; a symbolic link to nothing
-// is refused with 5, so that no file appears where it points.
+// A symbolic link at the name is refused with 5, whatever it points to, and
+// both it and what it points to are left as they are, so that no file is
+// emptied or made far away through a link put in a file's place; so are a
+// directory and a read-only file.
 int CreateFile(const std::string& name, FileHandle& handle);
 int CloseFile(FileHandle handle);
-// Sequential transfers from the file position; done counts the bytes moved.
-// A read is one read of the file, which comes back short only at the end of
-// an ordinary file; a write stops early only on error.
+// Sequential transfers from the file position; done counts the bytes moved,
+// those before a failure included. A read reads until count bytes are read
+// or the file ends (a pipe: until its writer closes it), however few bytes
+// each read of the host moves; a write stops early only on error.
 int ReadFile(FileHandle handle, void* data, std::size_t count, std::size_t& done);
 int WriteFile(FileHandle handle, const void* data, std::size_t count, std::size_t& done);
 int SeekFile(FileHandle handle, int64_t offset);
-// Transfers at a byte offset, leaving the file position alone.
+// Transfers at a byte offset, leaving the file position alone; likewise
+// whole.
 int ReadFileAt(FileHandle handle, int64_t offset, void* data, std::size_t count,
                std::size_t& done);
 int WriteFileAt(FileHandle handle, int64_t offset, const void* data, std::size_t count,
@@ -257,6 +266,22 @@ int GetFileTime(FileHandle handle, FileTime& time);
 int SetFileTime(FileHandle handle, const FileTime& time);
 
 int DeleteFile(const std::string& name);
+// Renames a file: what has the new name is replaced (a symbolic link itself,
+// never what it points to). DOS code, 0 when done.
+// The change is one step: at any moment, a crash included, the new name
+// names the old entry or the renamed file, never nothing. The new name may
+// lie in another directory of the same file system (17 across file
+// systems); 2 or 3 when the file is missing, 3 when the new name's directory
+// is, 5 when the file is a directory or what has the new name is a
+// directory or a read-only file (neither is replaced). A symbolic link
+// renamed is the link itself. The same name twice does nothing. The names
+// in both directories reach the disk only with CommitDirectory.
+int RenameFile(const std::string& from, const std::string& to);
+// Forces a directory's entries (the names made, renamed or removed in it) to
+// disk. DOS code, 0 when done.
+// 3 when the directory is missing or names no directory; 0 on a file system
+// that cannot force a directory to disk (there is nothing more to do).
+int CommitDirectory(const std::string& name);
 int GetFileAttributes(const std::string& name, uint8_t& attributes);
 int MakeDirectory(const std::string& name);
 

@@ -60,12 +60,23 @@ void OnDelay(DelayObserver observer);
 
 // ---- File system faults ----------------------------------------------------
 // Every call the file system makes to the host (open, read, write, seek,
-// sync, close, stat, directory reads, mkdir, unlink, getcwd, ...) is
-// counted. FailFileCall(n, err) makes the n-th such call from now on
-// (counted from 1) fail with the errno err (EIO, ENOSPC, ...), only that one;
-// 0 fails none. FileCallsMade counts the calls since the last FailFileCall,
-// so that a test can count the calls of a scenario and then fail each in
-// turn. Start leaves both alone.
+// sync, close, stat, directory reads, mkdir, unlink, rename, getcwd, ...) is
+// counted. FailFileCall(n, err) puts a fault on the n-th such call from now
+// on (counted from 1), only that one; n = 0 puts it on none:
+// - an errno (EIO, ENOSPC, ...): the call fails with it. EINTR interrupts
+//   it: the call is made again, as the next call, and the outcome is that
+//   of a run without the fault (a close is not made again: it has closed
+//   the descriptor all the same);
+// - kFaultShort: a read or write (at the file position or at an offset)
+//   moves half the bytes asked for, at least 1; other calls are made as
+//   usual;
+// - kFaultKill: the process is killed (SIGKILL) before the call is made,
+//   for crash tests in a child process.
+// FileCallsMade counts the calls since the last FailFileCall, so that a test
+// can count the calls of a scenario and then put the fault on each in turn.
+// Start leaves both alone.
+constexpr int kFaultShort = -1;
+constexpr int kFaultKill = -2;
 void FailFileCall(long n, int err);
 long FileCallsMade();
 
