@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -422,6 +423,23 @@ TEST_F(DosNamesTest, FileTimesAndPositions) {
 
 namespace {
 
+// No lock to be had (the directory cannot be opened for reading, or the
+// lock itself fails): said so, never taken for a lock. (The lock once
+// taken stays the process's: the test that takes it is the next one.)
+TEST_F(DosNamesTest, ALockThatCannotBeHadIsNoLock) {
+  struct Case {
+    long call;  // 1: the directory's open, 2: the lock
+    int err;
+  };
+  for (const Case& k : {Case{1, EACCES}, Case{1, EMFILE}, Case{2, ENOLCK}}) {
+    platform::headless::FailFileCall(k.call, k.err);
+    std::string problem;
+    EXPECT_EQ(platform::LockWorkingDirectory(problem), platform::DirectoryLock::kFailed) << k.err;
+    EXPECT_EQ(problem, std::strerror(k.err));
+  }
+  platform::headless::FailFileCall(0, 0);
+}
+
 // A second process in the same directory cannot take the lock while the
 // first holds it; another directory is free, and nothing is left behind.
 TEST_F(DosNamesTest, OneCopyOfTheProgramPerDirectory) {
@@ -431,7 +449,8 @@ TEST_F(DosNamesTest, OneCopyOfTheProgramPerDirectory) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    char c = platform::LockWorkingDirectory() ? 'y' : 'n';
+    std::string problem;
+    char c = platform::LockWorkingDirectory(problem) == platform::DirectoryLock::kTaken ? 'y' : 'n';
     if (write(ready[1], &c, 1) != 1) _exit(2);
     if (read(done[0], &c, 1) != 1) _exit(2);
     _exit(0);
@@ -439,10 +458,11 @@ TEST_F(DosNamesTest, OneCopyOfTheProgramPerDirectory) {
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   EXPECT_EQ(c, 'y');
-  EXPECT_FALSE(platform::LockWorkingDirectory());
+  std::string problem;
+  EXPECT_EQ(platform::LockWorkingDirectory(problem), platform::DirectoryLock::kHeld);
   mkdir("other", 0777);
   ASSERT_EQ(chdir("other"), 0);
-  EXPECT_TRUE(platform::LockWorkingDirectory());
+  EXPECT_EQ(platform::LockWorkingDirectory(problem), platform::DirectoryLock::kTaken);
   ASSERT_EQ(chdir(".."), 0);
   EXPECT_EQ(write(done[1], "x", 1), 1);
   int status = 0;

@@ -45,9 +45,15 @@ int main(int argc, char** argv) {
     platform::Exit(app::RunScript(request, stdout, stderr));
   }
   // Two copies editing one facility's settings would overwrite each other.
-  if (!platform::LockWorkingDirectory()) {
-    std::fputs("rqcfg: another rqcfg is already running in this directory\n", stderr);
-    return 1;
+  std::string problem;
+  switch (platform::LockWorkingDirectory(problem)) {
+    case platform::DirectoryLock::kTaken: break;
+    case platform::DirectoryLock::kHeld:
+      std::fputs("rqcfg: another rqcfg is already running in this directory\n", stderr);
+      return 1;
+    case platform::DirectoryLock::kFailed:
+      std::fprintf(stderr, "rqcfg: cannot lock this directory against another rqcfg (%s)\n", problem.c_str());
+      return 1;
   }
   platform::StartTerminal();
   app::StartLayers();

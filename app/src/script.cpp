@@ -351,8 +351,15 @@ int NoSettingsYet() {
 }
 
 bool HoldLock() {
-  if (platform::LockWorkingDirectory()) return true;
-  Say("another rqcfg is already running in this directory");
+  std::string problem;
+  switch (platform::LockWorkingDirectory(problem)) {
+    case platform::DirectoryLock::kTaken: return true;
+    case platform::DirectoryLock::kHeld: Say("another rqcfg is already running in this directory"); break;
+    case platform::DirectoryLock::kFailed:
+      Say("cannot lock the facility directory " + MessageToLocale(platform::FullPath(".")) + " against another rqcfg (" +
+          problem + "): nothing written");
+      break;
+  }
   return false;
 }
 

@@ -781,19 +781,25 @@ long FileCallCount() { return files.faults.calls_made; }
 
 }  // namespace detail
 
-bool LockWorkingDirectory() {
+DirectoryLock LockWorkingDirectory(std::string& problem) {
   // The directory itself carries the lock: it goes with the process, however
   // that ends, and leaves nothing behind.
-  if (files.lock_fd >= 0) return true;
+  problem.clear();
+  if (files.lock_fd >= 0) return DirectoryLock::kTaken;
   int dir = HostOpen(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return true;  // nothing to lock against
+  if (dir < 0) {
+    problem = std::strerror(errno);
+    return DirectoryLock::kFailed;
+  }
   if (HostFlock(dir, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     HostClose(dir);
-    return err != EWOULDBLOCK;
+    if (err == EWOULDBLOCK) return DirectoryLock::kHeld;
+    problem = std::strerror(err);
+    return DirectoryLock::kFailed;
   }
   files.lock_fd = dir;
-  return true;
+  return DirectoryLock::kTaken;
 }
 
 }  // namespace platform

@@ -310,9 +310,13 @@ bool MatchesPattern(const std::string& name, const std::string& pattern);
 // MakeDir does not report failure.
 bool FileExists(const std::string& name);
 // Takes the lock that keeps a second copy of the program out of the working
-// directory for as long as this process lives; false when another process
-// holds it. No file is made for it.
-bool LockWorkingDirectory();
+// directory for as long as this process lives (kTaken); kHeld when another
+// process holds it; kFailed when no lock can be had (the directory cannot
+// be opened for reading or locked: problem says why), and then the program
+// must not write there, since it could not tell whether another copy does.
+// No file is made for it.
+enum class DirectoryLock { kTaken, kHeld, kFailed };
+DirectoryLock LockWorkingDirectory(std::string& problem);
 bool DirExists(const std::string& path);
 void MakeDir(const std::string& path);
 // Any directory entry of the name, a symbolic link included (not followed,
