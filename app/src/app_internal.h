@@ -47,8 +47,10 @@ void ClearFieldDefs();
 // Appends a definition (the name cut to 10 characters); the caller keeps
 // the count at 128 or below.
 void AddFieldDef(const std::string& name, char type, uint8_t width, uint8_t decimals);
-void CreateVersionTable();
-void CreateSettingsTable();
+// Create the empty version or settings table (CreateDbf) under its name, or
+// under the name given: the first run builds them under staging names.
+void CreateVersionTable(const std::string& file_name = "CTL\\_VER.DBF");
+void CreateSettingsTable(const std::string& file_name = "CTL\\_GSET.DBF");
 // The INITIALIZE box with one line of text, drawn in the current colours.
 void ShowInitMessage(const std::string& text);
 // HELP\ and CTL\ made when missing; a loose RQC.HLP moved into HELP\.

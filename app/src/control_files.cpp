@@ -1,11 +1,14 @@
 // The control files: HELP\ and CTL\ made when missing, the help file moved
 // into HELP\, and the version and settings tables created with their
-// default records.
+// default records. Each file is made whole under a staging name beside it
+// and renamed into place, and everything made is forced to disk, its
+// directory entry included, before it counts as made.
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "app_internal.h"
+#include "core/core.h"
 #include "core/glyphs.h"
 #include "errors/errors.h"
 #include "platform/platform.h"
@@ -52,13 +55,13 @@ void AddFieldDef(const std::string& name, char type, uint8_t width, uint8_t deci
   def.decimals = decimals;
 }
 
-void CreateVersionTable() {
+void CreateVersionTable(const std::string& file_name) {
   ClearFieldDefs();
   AddFieldDef("NUM", 'N', 5, 2);
-  table::CreateDbf(create_descriptor, "CTL\\_VER.DBF", field_def_count, field_defs);
+  table::CreateDbf(create_descriptor, file_name, field_def_count, field_defs);
 }
 
-void CreateSettingsTable() {
+void CreateSettingsTable(const std::string& file_name) {
   ClearFieldDefs();
   AddFieldDef("PROGPATH", 'C', 45, 0);
   AddFieldDef("ULOGPATH", 'C', 45, 0);
@@ -66,7 +69,7 @@ void CreateSettingsTable() {
   AddFieldDef("REQDFILE", 'C', 8, 0);
   AddFieldDef("REQDNAME", 'C', 12, 0);
   AddFieldDef("REQPATH", 'C', 45, 0);
-  table::CreateDbf(create_descriptor, "CTL\\_GSET.DBF", field_def_count, field_defs);
+  table::CreateDbf(create_descriptor, file_name, field_def_count, field_defs);
 }
 
 void ShowInitMessage(const std::string& text) {
@@ -76,13 +79,31 @@ void ShowInitMessage(const std::string& text) {
 
 namespace {
 
+// A failed step of the first run: the DOS code and the operation that
+// failed, for the report's brackets.
+struct Failure {
+  int code = 0;
+  std::string operation;
+};
+
 // Makes the directory of path (ending in a backslash) after its INITIALIZE
-// message; 0 or the DOS code of the failure.
-int MakeControlDir(const std::string& path, const std::string& message) {
+// message. The directory counts as made once its entry in the facility
+// directory is on disk, so that nothing made in it is on disk without it.
+Failure MakeControlDir(const std::string& path, const std::string& message) {
   ShowInitStep(message);
-  const int code = platform::MakeDirectory(path.substr(0, path.size() - 1));
+  Failure failure;
+  if (int code = platform::MakeDirectory(path.substr(0, path.size() - 1))) {
+    failure = {code, "MakeDir"};
+  } else if (int forced = platform::CommitDirectory(".")) {
+    failure = {forced, "CommitDirectory(.)"};
+  }
   InitPause();
-  return code;
+  return failure;
+}
+
+void ReportDirFailure(const std::string& path, const Failure& failure) {
+  errors::RaiseError(static_cast<uint16_t>(failure.code),
+                     "Error creating directory " + path + ". [" + failure.operation + "]");
 }
 
 // The directory named by path (ending in a backslash) is there as an
@@ -100,28 +121,82 @@ bool TableMissing(const std::string& name) {
   return !platform::FileExists(name) && !platform::EntryExists(name);
 }
 
-// Makes a control table with its one default record, whole or not at all:
-// when any step fails (a full disk, an I/O error) the table is removed
-// again, so that no later start finds it without its record, and then the
-// failure is reported.
-void MakeControlTable(const char* name, void (*create)(), void* record, uint16_t size,
-                      void (*set_defaults)()) {
+// A control table: its name, the staging name it is built under (beside it
+// in CTL, with the DOS extension of a temporary file, so that no table or
+// file of the program or the product has it, and nothing takes it for a
+// table), its INITIALIZE message, and how it is created and filled.
+struct ControlTable {
+  const char* name;
+  const char* staging;
+  const char* message;
+  void (*create)(const std::string& file_name);
+  void* record;
+  uint16_t size;
+  void (*set_defaults)();
+};
+
+// A name's last component, where staging and table names differ.
+std::string BaseName(const std::string& name) {
+  const std::size_t cut = name.find_last_of("\\/");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// The report of a step on the staging file, told of the table: the operator
+// is making the table, and the staging name means nothing to a later start.
+// The staging file's name stands in the message as given (CreateDbf) or as
+// a full path (USE, Append and the close).
+std::string AsTableMessage(const ControlTable& control, std::string message) {
+  const std::string staging = core::AsciiUpper(BaseName(control.staging));
+  const std::string name = BaseName(control.name);
+  for (std::size_t at = core::AsciiUpper(message).find(staging); at != std::string::npos;
+       at = core::AsciiUpper(message).find(staging, at + name.size()))
+    message.replace(at, staging.size(), name);
+  return message;
+}
+
+// Makes a control table with its one default record, whole or not at all,
+// whatever ends the process: the table is built under its staging name
+// (created, opened, its record appended), forced to disk and closed, and
+// only then renamed to its name, which is one step; the directory then is
+// forced to disk. A staging file that a run cut short left is removed
+// first and never read. When a step fails (a full disk, an I/O error) the
+// staging file goes again and the failure is reported; the table's name
+// has not been touched.
+void MakeControlTable(const ControlTable& control) {
+  if (int code = platform::DeleteFile(control.staging); code != 0 && code != 2 && code != 3) {
+    errors::RaiseError(static_cast<uint16_t>(code), std::string("Error erasing ") +
+                                                        control.staging + " [DeleteFile]");
+    return;
+  }
   bool created = false;
   errors::Report report = errors::Untrapped([&] {
-    create();
+    control.create(control.staging);
     created = errors::ErrorCode == 0;
-    if (created) table::USE(name, record, size);
+    if (created) table::USE(control.staging, control.record, control.size);
     if (errors::ErrorCode == 0) {
-      set_defaults();
+      control.set_defaults();
       table::Append();
     }
+    // The header's count and the end-of-file byte are written, and
+    // everything is forced to disk, before the table gets its name.
+    if (errors::ErrorCode == 0) table::Commit();
   });
-  // The close writes the header's count: it is part of the table.
   errors::Report closing = errors::Untrapped([] { table::USE("", nullptr, 0); });
   if (report.code == 0) report = std::move(closing);
-  if (report.code == 0) return;
-  if (created) platform::DeleteFile(name);
-  errors::RaiseError(report.code, report.message);
+  if (report.code != 0) {
+    if (created) platform::DeleteFile(control.staging);
+    errors::RaiseError(report.code, AsTableMessage(control, report.message));
+    return;
+  }
+  const std::string writing = std::string("Error writing ") + control.name + ". [";
+  if (int code = platform::RenameFile(control.staging, control.name)) {
+    platform::DeleteFile(control.staging);
+    errors::RaiseError(static_cast<uint16_t>(code), writing + "RenameFile(" + control.staging +
+                                                        "," + control.name + ")]");
+    return;
+  }
+  if (int code = platform::CommitDirectory("CTL"))
+    errors::RaiseError(static_cast<uint16_t>(code), writing + "CommitDirectory(CTL)]");
 }
 
 void SetVersionDefaults() { version_record.num = table::Real48{{129, 0, 0, 0, 0, 0}}; }
@@ -138,42 +213,50 @@ bool WorkingDirectoryThere() {
 void InitDirectories() {
   // HELP\ holds only the help file: a HELP\ that cannot be made matters only
   // when there is a help file to move into it.
-  int help = 0;
+  Failure help;
   if (!platform::DirExists("HELP\\")) help = MakeControlDir("HELP\\", "Creating HELP directory...");
   if (platform::FileExists("RQC.HLP")) {
-    if (help != 0) {
-      errors::RaiseError(static_cast<uint16_t>(help), "Error creating directory HELP\\. [MakeDir]");
+    if (help.code != 0) {
+      ReportDirFailure("HELP\\", help);
       return;
     }
-    table::CopyFile("RQC.HLP", "HELP\\RQC.HLP");
+    // The copy is whole and on disk, under its name in HELP\, before the
+    // file itself goes: at every moment one of the two is there whole.
     // Only a file that reached HELP\ may go: a failed copy keeps it.
+    table::CopyFileWhole("RQC.HLP", "HELP\\RQC.HLP", "HELP\\RQC.$$$");
     if (errors::ErrorCode == 0) table::EraseFiles("RQC.HLP");
+    if (errors::ErrorCode == 0) {
+      if (int code = platform::CommitDirectory("."))
+        errors::RaiseError(static_cast<uint16_t>(code),
+                           "Error erasing RQC.HLP [CommitDirectory(.)]");
+    }
   }
   // CTL\ holds the tables: the real reason it cannot hold them is reported
   // here, not as a table that could not be written.
   if (!platform::DirExists("CTL\\")) {
-    if (int code = MakeControlDir("CTL\\", "Creating CTL directory..."))
-      errors::RaiseError(static_cast<uint16_t>(code), "Error creating directory CTL\\. [MakeDir]");
+    const Failure ctl = MakeControlDir("CTL\\", "Creating CTL directory...");
+    if (ctl.code != 0) ReportDirFailure("CTL\\", ctl);
   } else if (NotADirectory("CTL\\")) {
     errors::RaiseError(3, "CTL is not a directory. [InitDirectories]");
   }
 }
 
 void InitControlFiles() {
-  if (TableMissing("CTL\\_VER.DBF")) {
-    ShowInitStep("Creating _VER.DBF...");
-    MakeControlTable("CTL\\_VER.DBF", CreateVersionTable, &version_record, sizeof version_record,
-                     SetVersionDefaults);
+  static const ControlTable kTables[] = {
+      {"CTL\\_VER.DBF", "CTL\\_VER.$$$", "Creating _VER.DBF...",
+       CreateVersionTable, &version_record, sizeof version_record, SetVersionDefaults},
+      {"CTL\\_GSET.DBF", "CTL\\_GSET.$$$", "Creating _GSET.DBF...",
+       CreateSettingsTable, &settings_record, sizeof settings_record, SetSettingsDefaults},
+  };
+  // The version table always before the settings table.
+  for (const ControlTable& control : kTables) {
+    if (!TableMissing(control.name)) continue;
+    ShowInitStep(control.message);
+    MakeControlTable(control);
     InitPause();
     // With trapping off a failure returns here: the next table's steps
     // would clear it.
     if (errors::ErrorCode != 0) return;
-  }
-  if (TableMissing("CTL\\_GSET.DBF")) {
-    ShowInitStep("Creating _GSET.DBF...");
-    MakeControlTable("CTL\\_GSET.DBF", CreateSettingsTable, &settings_record,
-                     sizeof settings_record, SetSettingsDefaults);
-    InitPause();
   }
 }
 

@@ -152,6 +152,15 @@ int WriteCheck();
 
 // Copies source to target (created or replaced), keeping the date and time.
 void CopyFile(const std::string& source, const std::string& target);
+// CopyFile with the target made whole or not at all and forced to disk: the
+// bytes and the date go to staging, a name of no other use in the target's
+// directory (what has that name from a run cut short is removed first, a
+// symbolic link itself), which is forced to disk and then renamed over the
+// target (a symbolic link there is replaced, never written through); then
+// the directory is forced to disk. Failures are reported as CopyFile
+// reports them, naming the target; the staging file does not outlive one.
+void CopyFileWhole(const std::string& source, const std::string& target,
+                   const std::string& staging);
 // Deletes one file, or every ordinary file matching a pattern with * and ?.
 void EraseFiles(const std::string& name);
 
