@@ -21,11 +21,12 @@ ensure_packages() {
 # virtual X display and xdotool run the emulator sessions, kitty and
 # alacritty on Mesa's software OpenGL, their pictures taken and compared
 # with python3-pil in DejaVu Sans Mono; ncurses-term has the st-256color
-# description the screen's tests load).
+# description the screen's tests load; strace shows what a first run forces
+# to disk).
 TEST_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev
                libgtest-dev libbenchmark-dev tmux python3 shapelib python3-dbfread man-db
                dpkg-dev lintian xvfb xterm rxvt-unicode pterm xdotool ncurses-term
-               sakura kitty alacritty stterm libgl1 libgl1-mesa-dri libegl1 fonts-dejavu-core python3-pil)
+               strace sakura kitty alacritty stterm libgl1 libgl1-mesa-dri libegl1 fonts-dejavu-core python3-pil)
 # What scripts/bench needs: the build, Google Benchmark, and for the
 # whole-program figures the peer measured against (dialog) and GNU time.
 BENCH_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libbenchmark-dev python3 dialog time)

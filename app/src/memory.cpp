@@ -44,7 +44,7 @@ void OutOfMemory() {
   EndWithoutMemory();  // the report came back: nothing else can be done
 }
 
-void* Allocate(std::size_t size) {
+[[maybe_unused]] void* Allocate(std::size_t size) {
   for (;;) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     OutOfMemory();
