@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,26 @@ inline std::string ScreenRow(const RecordedScreen& screen, int r) {
   for (int c = 0; c < platform::kColumns; ++c)
     text += static_cast<char>(screen.cells.at(static_cast<std::size_t>(r * platform::kColumns + c)).ch);
   return text;
+}
+
+// Writes a screen as the replay tools hand it to the scripts: each row as
+// four hex digits a cell (character, attribute), then "cursor ROW COL
+// SHOWN"; under a temporary name first, renamed into place, so that a
+// script never reads half of it. False when it could not be written.
+inline bool WriteScreenFile(const std::string& path, const std::vector<platform::Cell>& cells, int row, int col,
+                            uint8_t start) {
+  const std::string part = path + ".part";
+  std::FILE* out = std::fopen(part.c_str(), "w");
+  if (out == nullptr) return false;
+  for (int r = 0; r < platform::kRows; ++r) {
+    for (int c = 0; c < platform::kColumns; ++c) {
+      const platform::Cell& cell = cells[static_cast<std::size_t>(r * platform::kColumns + c)];
+      std::fprintf(out, "%02x%02x", cell.ch, cell.attr);
+    }
+    std::fputc('\n', out);
+  }
+  std::fprintf(out, "cursor %d %d %d\n", row, col, (start & 0x20) != 0 ? 0 : 1);
+  return std::fclose(out) == 0 && std::rename(part.c_str(), path.c_str()) == 0;
 }
 
 namespace session_detail {

@@ -32,6 +32,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "product_support.h"
+#include "session_screens.h"
 #include "table/table.h"
 
 namespace {
@@ -148,19 +149,7 @@ void RecordRun() {
 }
 
 bool WriteScreen(const std::string& path, const Screen& s) {
-  std::string part = path + ".part";
-  std::FILE* out = std::fopen(part.c_str(), "w");
-  if (out == nullptr) return false;
-  for (int r = 0; r < platform::kRows; ++r) {
-    for (int c = 0; c < platform::kColumns; ++c) {
-      const platform::Cell& cell = s.cells[static_cast<std::size_t>(r * platform::kColumns + c)];
-      std::fprintf(out, "%02x%02x", cell.ch, cell.attr);
-    }
-    std::fputc('\n', out);
-  }
-  bool hidden = (s.start & 0x20) != 0;
-  std::fprintf(out, "cursor %d %d %d\n", s.row, s.col, hidden ? 0 : 1);
-  return std::fclose(out) == 0 && std::rename(part.c_str(), path.c_str()) == 0;
+  return testing_support::WriteScreenFile(path, s.cells, s.row, s.col, s.start);
 }
 
 std::string Numbered(const std::string& dir, const char* stem, std::size_t n) {

@@ -23,22 +23,10 @@ namespace {
 
 using testing_support::RecordedScreen;
 
-bool WriteExpected(const std::string& dir, std::size_t n, const RecordedScreen& s) {
+std::string ScreenFile(const std::string& dir, std::size_t n) {
   char name[32];
   std::snprintf(name, sizeof name, "screen-%02zu", n);
-  std::string path = dir + "/" + name, part = path + ".part";
-  std::FILE* out = std::fopen(part.c_str(), "w");
-  if (out == nullptr) return false;
-  for (int r = 0; r < platform::kRows; ++r) {
-    for (int c = 0; c < platform::kColumns; ++c) {
-      const platform::Cell& cell = s.cells[static_cast<std::size_t>(r * platform::kColumns + c)];
-      std::fprintf(out, "%02x%02x", cell.ch, cell.attr);
-    }
-    std::fputc('\n', out);
-  }
-  bool hidden = (s.start & 0x20) != 0;
-  std::fprintf(out, "cursor %d %d %d\n", s.row, s.col, hidden ? 0 : 1);
-  return std::fclose(out) == 0 && std::rename(part.c_str(), path.c_str()) == 0;
+  return dir + "/" + name;
 }
 
 }  // namespace
@@ -68,7 +56,7 @@ int main(int argc, char** argv) {
     std::copy(s.cells.begin(), s.cells.end(), platform::TextBuffer());
     platform::SetCursorPos(s.row, s.col);
     platform::SetCursorShape(s.start, s.end);
-    if (!WriteExpected(dir, n + 1, s)) return 2;
+    if (!testing_support::WriteScreenFile(ScreenFile(dir, n + 1), s.cells, s.row, s.col, s.start)) return 2;
     platform::ReadKey();
   }
   platform::Exit(0);
