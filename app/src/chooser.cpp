@@ -27,7 +27,16 @@ std::string ProductPath() {
   return core::Trim(settings_record.progpath.Str());
 }
 
-bool ProductPresent() { return platform::FileExists(ProductPath() + "KORADMIN.EXE"); }
+// A KORADMIN.EXE that cannot be looked up (an I/O error, no permission, no
+// descriptor left) is not taken for missing: the failure is raised with the
+// file's name, and the product counts as not there.
+bool ProductPresent() {
+  const std::string name = ProductPath() + "KORADMIN.EXE";
+  bool found = false;
+  if (const int code = platform::LookUpFile(name, found))
+    errors::RaiseError(static_cast<uint16_t>(code), "Failure to look up " + platform::FullPath(name) + " [FileExists]");
+  return found;
+}
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
@@ -205,7 +214,15 @@ void PickArea() {
 }
 
 void ChooseRequestDir() {
-  if (ProductPresent()) {
+  // A failure to look for KORADMIN.EXE is one on the product, in a box.
+  product_failure = errors::Report{};
+  bool present = false;
+  OnProduct([&present] { present = ProductPresent(); });
+  if (product_failure.code != 0) {
+    ShowProductFailure();
+    return;
+  }
+  if (present) {
     if (ProductPathHasQuote()) {
       // Its tables could not be named to the table layer.
       ShowError(";The \"Path to KORVAL.TPG\" may not contain a double quote.CENTERTEXT");

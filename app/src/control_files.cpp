@@ -114,11 +114,25 @@ bool NotADirectory(const std::string& path) {
          !(attributes & platform::kAttrDirectory);
 }
 
+// A look-up's code: true when it was answered; a failure to look (an I/O
+// error, no permission, no descriptor left) is reported with the name, and
+// nothing is taken for missing because of it.
+bool LookedUp(int code, const std::string& name, const char* test) {
+  if (code == 0) return true;
+  errors::RaiseError(static_cast<uint16_t>(code),
+                     "Failure to look up " + platform::FullPath(name) + " [" + test + "]");
+  return false;
+}
+
 // A control table is missing only when no entry of its name is there: a
 // symbolic link whose target is gone is not missing, and nothing is made
-// through it.
-bool TableMissing(const std::string& name) {
-  return !platform::FileExists(name) && !platform::EntryExists(name);
+// through it. False, the failure reported, when it cannot be looked up.
+bool TableMissing(const std::string& name, bool& missing) {
+  bool file = false, entry = false;
+  if (!LookedUp(platform::LookUpFile(name, file), name, "FileExists")) return false;
+  if (!file && !LookedUp(platform::LookUpEntry(name, entry), name, "EntryExists")) return false;
+  missing = !file && !entry;
+  return true;
 }
 
 // A control table: its name, the staging name it is built under (beside it
@@ -214,8 +228,11 @@ void InitDirectories() {
   // HELP\ holds only the help file: a HELP\ that cannot be made matters only
   // when there is a help file to move into it.
   Failure help;
-  if (!platform::DirExists("HELP\\")) help = MakeControlDir("HELP\\", "Creating HELP directory...");
-  if (platform::FileExists("RQC.HLP")) {
+  bool there = false;
+  if (!LookedUp(platform::LookUpDir("HELP\\", there), "HELP\\", "DirExists")) return;
+  if (!there) help = MakeControlDir("HELP\\", "Creating HELP directory...");
+  if (!LookedUp(platform::LookUpFile("RQC.HLP", there), "RQC.HLP", "FileExists")) return;
+  if (there) {
     if (help.code != 0) {
       ReportDirFailure("HELP\\", help);
       return;
@@ -233,7 +250,8 @@ void InitDirectories() {
   }
   // CTL\ holds the tables: the real reason it cannot hold them is reported
   // here, not as a table that could not be written.
-  if (!platform::DirExists("CTL\\")) {
+  if (!LookedUp(platform::LookUpDir("CTL\\", there), "CTL\\", "DirExists")) return;
+  if (!there) {
     const Failure ctl = MakeControlDir("CTL\\", "Creating CTL directory...");
     if (ctl.code != 0) ReportDirFailure("CTL\\", ctl);
   } else if (NotADirectory("CTL\\")) {
@@ -250,7 +268,9 @@ void InitControlFiles() {
   };
   // The version table always before the settings table.
   for (const ControlTable& control : kTables) {
-    if (!TableMissing(control.name)) continue;
+    bool missing = false;
+    if (!TableMissing(control.name, missing)) return;
+    if (!missing) continue;
     ShowInitStep(control.message);
     MakeControlTable(control);
     InitPause();

@@ -21,7 +21,14 @@ namespace glyph = core::glyph;
 using glyph::Glyph;
 
 void ReadVersionRecord() {
-  if (!platform::FileExists("CTL\\_VER.DBF")) return;
+  // Absent: no version shown; a lookup that fails is reported as failures are.
+  bool found = false;
+  if (int code = platform::LookUpFile("CTL\\_VER.DBF", found)) {
+    errors::RaiseError(static_cast<uint16_t>(code),
+                       "Failure to look up " + platform::FullPath("CTL\\_VER.DBF") + " [FileExists]");
+    return;
+  }
+  if (!found) return;
   table::USE("CTL\\_VER.DBF", &version_record, sizeof version_record);
   table::USE("", nullptr, 0);
 }

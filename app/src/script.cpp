@@ -363,6 +363,17 @@ bool HoldLock() {
   return false;
 }
 
+// Whether CTL\_GSET.DBF is there: false, the failure reported as the table
+// layer's are, when it cannot be looked up (it is then not missing).
+bool LookUpSettings(bool& there) {
+  if (const int code = platform::LookUpFile("CTL\\_GSET.DBF", there)) {
+    errors::RaiseError(static_cast<uint16_t>(code),
+                       "Failure to look up " + platform::FullPath("CTL\\_GSET.DBF") + " [FileExists]");
+    return false;
+  }
+  return true;
+}
+
 // The settings record read from CTL\_GSET.DBF, the table closed again.
 bool ReadSettings() {
   table::USE("CTL\\_GSET.DBF", &settings_record, sizeof settings_record);
@@ -410,7 +421,9 @@ int WriteSettings(void (*change)(void*), void* context) {
 int Show(const ScriptRequest& request) {
   int only = -1;
   if (!request.name.empty() && (only = SettingIndex(request.name)) < 0) return NoSuchSetting(request.name);
-  if (!platform::FileExists("CTL\\_GSET.DBF")) return NoSettingsYet();
+  bool there = false;
+  if (!LookUpSettings(there)) return TableFailure();
+  if (!there) return NoSettingsYet();
   if (!ReadSettings()) return TableFailure();
   if (request.json) {
     std::string object = "{";
@@ -516,6 +529,7 @@ int Set(const ScriptRequest& request) {
 // The product check of the chooser, on the settings read.
 int CheckProduct() {
   if (!ProductPresent()) {
+    if (Failed()) return TableFailure();
     const std::string path = ProductPath();
     Say("no KORADMIN.EXE in the product's directory " +
         (path.empty() ? std::string("(PROGPATH is blank: the working directory)") : "\"" + ToLocale(path) + "\"") +
@@ -532,7 +546,9 @@ int CheckProduct() {
 // The settings read for the product's directory: a blank one when there
 // are no settings yet and missing is allowed (as a first run has).
 int ReadProductSettings(bool missing_allowed) {
-  if (!platform::FileExists("CTL\\_GSET.DBF")) {
+  bool there = false;
+  if (!LookUpSettings(there)) return TableFailure();
+  if (!there) {
     if (!missing_allowed) return NoSettingsYet();
     settings_record = SettingsRecord{};
   } else if (!ReadSettings()) {

@@ -213,7 +213,7 @@ bool NameError(int err) {
 int WorkingDirectory(std::string& cwd) {
   std::vector<char> buf(4096);
   while (HostGetcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return NameError(errno) ? 3 : DosCode(errno, false);
+    if (errno != ERANGE) return errno == ENOENT ? 3 : DosCode(errno, false);
     buf.resize(buf.size() * 2);
   }
   cwd = buf.data();
@@ -342,8 +342,8 @@ int MatchCase(const std::string& absolute, std::string& result) {
           }
           err = errno;
           HostClosedir(d);
-        } else if (!NameError(errno)) {
-          err = errno;
+        } else if (errno != ENOENT && errno != ENOTDIR) {
+          err = errno;  // a directory that cannot be read is not an empty one
         }
         if (best.empty()) best = encoded;
         if (err != 0) {
@@ -725,7 +725,9 @@ int FindFiles(const std::string& pattern, uint8_t mask, FileVisitor visit, void*
     file.path = prefix + "/" + name;
     struct stat st;
     if (HostStat(file.path.c_str(), &st) != 0) {
-      if (NameError(errno)) continue;  // gone meanwhile, or a link to nothing
+      // Gone meanwhile, or a link to nothing or to itself; any other failure
+      // (no permission to look included) is the disk's, not an absence.
+      if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) continue;
       err = errno;
       break;
     }
@@ -744,15 +746,47 @@ int FindFiles(const std::string& pattern, uint8_t mask, FileVisitor visit, void*
   return 0;
 }
 
+namespace {
+
+// A look-up's code told as found or absent: "file not found" and "path not
+// found" are absence (0, found false); every other code is a failure.
+int Found(int code, bool& found) {
+  found = code == 0;
+  return code == 2 || code == 3 ? 0 : code;
+}
+
+}  // namespace
+
+int LookUpFile(const std::string& name, bool& found) {
+  return Found(FindFiles(name, kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive, nullptr,
+                         nullptr),
+               found);
+}
+
+int LookUpEntry(const std::string& name, bool& found) {
+  std::string host;
+  int code = Resolve(name, host);
+  struct stat st;
+  if (code == 0 && HostLstat(host.c_str(), &st) != 0) code = DosCode(errno, false);
+  return Found(code, found);
+}
+
+int LookUpDir(const std::string& path, bool& found) {
+  uint8_t attributes;
+  std::string name = path.empty() ? path : path.substr(0, path.size() - 1);
+  return Found(GetFileAttributes(name, attributes), found);
+}
+
 bool FileExists(const std::string& name) {
-  return FindFiles(name, kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive, nullptr,
-                   nullptr) == 0;
+  bool found = false;
+  LookUpFile(name, found);
+  return found;
 }
 
 bool EntryExists(const std::string& name) {
-  std::string host;
-  struct stat st;
-  return Resolve(name, host) == 0 && HostLstat(host.c_str(), &st) == 0;
+  bool found = false;
+  LookUpEntry(name, found);
+  return found;
 }
 
 bool WorkingDirectoryExists() {
@@ -761,9 +795,9 @@ bool WorkingDirectoryExists() {
 }
 
 bool DirExists(const std::string& path) {
-  uint8_t attributes;
-  std::string name = path.empty() ? path : path.substr(0, path.size() - 1);
-  return GetFileAttributes(name, attributes) == 0;
+  bool found = false;
+  LookUpDir(path, found);
+  return found;
 }
 
 void MakeDir(const std::string& path) {

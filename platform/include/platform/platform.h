@@ -322,6 +322,15 @@ void MakeDir(const std::string& path);
 // Any directory entry of the name, a symbolic link included (not followed,
 // so a link to nothing exists here though FileExists does not find it).
 bool EntryExists(const std::string& name);
+// The same three tests, telling a name that is not there from one that
+// cannot be looked up: 0 with found set (false when nothing matches or a
+// directory on the way does not exist), or the DOS code of a failure to
+// look, with found false (5 no permission to look, 4 no descriptor left, 8
+// no memory, 30 a read fault). The three above take a failure for absence:
+// what decides that a file is missing asks these.
+int LookUpFile(const std::string& name, bool& found);   // as FileExists
+int LookUpDir(const std::string& path, bool& found);    // as DirExists
+int LookUpEntry(const std::string& name, bool& found);  // as EntryExists
 // The working directory can be found: false once it has been removed, when
 // every relative name fails with 3.
 bool WorkingDirectoryExists();
