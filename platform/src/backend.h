@@ -49,9 +49,7 @@ const Backend& Active();
 [[noreturn]] void EndProcess(int status);
 
 // Key bytes waiting to be read, in order with the mouse reports among them.
-// ClearKeyQueue drops every waiting key byte and report.
 void QueueKeyByte(uint8_t byte);
-void ClearKeyQueue();
 
 // A mouse driver report, behind the input that came before it. The poll of
 // the keyboard that finds it first makes it the driver's position and

@@ -64,7 +64,6 @@ void Pump(int timeout_ms) {
 }  // namespace
 
 void QueueKeyByte(uint8_t byte) { input.queue.push_back(Input{false, byte, {}}); }
-void ClearKeyQueue() { input.queue.clear(); }
 void SetShiftFlags(uint8_t flags) { input.shift_flags = flags; }
 
 void DeliverMouseReport(uint16_t mask, uint16_t buttons, int x, int y) {

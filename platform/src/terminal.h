@@ -29,13 +29,6 @@ std::string Terminfo(const char* capability);
 // for the ones that are data rather than output (acsc).
 std::string TerminfoText(const char* capability);
 
-// Terminal output built with the terminfo strings of the running terminal,
-// appended to a string instead of being written (usable before the screen
-// exists and after it ended).
-void AppendTerminfo(std::string& out, const char* capability);
-void AppendTerminfo(std::string& out, const char* capability, int p1);
-void AppendTerminfo(std::string& out, const char* capability, int p1, int p2);
-
 // A capability's string (as the description holds it) with one parameter
 // (p2 INT_MIN) or two, as it is sent.
 std::string ExpandCapability(const std::string& text, int p1, int p2);

@@ -316,7 +316,6 @@ void ReadTerminalFacts(TerminalFacts& f, const TerminalEnvironment& env) {
   ReadRepeat(f);
   ReadColours(f);
   ReadShapes(f, linux_console);
-  f.multiplexer = env.multiplexer;
   // tmux and screen erase with their own background, whatever TERM says (it
   // is often set to an xterm's inside them).
   f.bce = TerminfoFlag("bce") && !env.multiplexer;
@@ -327,7 +326,6 @@ void ReadTerminalFacts(TerminalFacts& f, const TerminalEnvironment& env) {
   // unless asked to send Esc and the letter instead.
   f.meta_escape = f.term.compare(0, 5, "xterm") == 0;
   f.escape_delay_ms = EscapeDelay(env.escdelay, 25);
-  f.probe = RepeatProbe{};
 }
 
 std::string RepeatProbeBytes(TerminalFacts& f) {

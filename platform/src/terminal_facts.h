@@ -102,7 +102,6 @@ struct TerminalFacts {
   // Modes of the terminal outside terminfo.
   bool mouse = false;        // reports the mouse as xterm does (SGR reports)
   bool meta_escape = false;  // Alt with a key sends an 8-bit character unless asked otherwise
-  bool multiplexer = false;  // inside tmux or screen
   int escape_delay_ms = 25;  // how long a lone Esc waits for what may follow
 };
 

@@ -81,17 +81,8 @@ std::string TerminfoText(const char* capability) {
 
 std::string Terminfo(const char* capability) {
   std::string out;
-  AppendTerminfo(out, capability);
-  return out;
-}
-
-void AppendTerminfo(std::string& out, const char* capability) {
   AppendString(out, StringCapability(capability));
-}
-
-void AppendTerminfo(std::string& out, const char* capability, int p1) {
-  const char* value = StringCapability(capability);
-  if (value != nullptr) AppendString(out, tiparm(value, p1));
+  return out;
 }
 
 std::string ExpandCapability(const std::string& text, int p1, int p2) {
@@ -102,11 +93,6 @@ std::string ExpandCapability(const std::string& text, int p1, int p2) {
   else
     AppendString(out, tiparm(text.c_str(), p1, p2));
   return out;
-}
-
-void AppendTerminfo(std::string& out, const char* capability, int p1, int p2) {
-  const char* value = StringCapability(capability);
-  if (value != nullptr) AppendString(out, tiparm(value, p1, p2));
 }
 
 }  // namespace platform::detail
