@@ -7,7 +7,7 @@
 # never an abort, a crash, a hang or a core. Not in a sanitizer build, whose runtime needs far more
 # address space than any of these limits.
 set -euo pipefail
-: "${TEST_TMP:?}" "${TOOLS_DIR:?}" "${RQCFG_BIN:?}" "${BUILD_DIR:?}"
+: "${TEST_TMP:?}" "${TOOLS_DIR:?}" "${RQCFG_BIN:?}" "${BUILD_DIR:?}" "${TEST_SRC:?}"
 if grep -q '^RQCFG_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt"; then
   echo "memory_limits: not in a sanitizer build"
   exit 0
@@ -20,7 +20,10 @@ trap 'rm -rf "$WORK"' EXIT
 "$RQCFG_BIN" --dir "$WORK/facility" --set OFFLINEDRV=C >/dev/null
 
 /usr/bin/python3 - "$RQCFG_BIN" "$WORK/facility" <<'PYEOF'
-import fcntl, os, pty, resource, select, struct, subprocess, sys, termios, time
+import os, resource, subprocess, sys
+
+sys.path.insert(0, os.path.join(os.environ["TEST_SRC"], "e2e"))
+from pty_session import form_session
 
 rqcfg, facility = sys.argv[1], sys.argv[2]
 
@@ -31,39 +34,9 @@ def limited(kb):
     return apply
 
 def interactive(kb):
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(facility)
-        limited(kb)()
-        os.execve(rqcfg, [rqcfg], dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8"))
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    out, esc, no = b"", False, False
-    deadline = time.monotonic() + 15
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([fd], [], [], 0.05)
-        if ready:
-            try:
-                chunk = os.read(fd, 65536)
-            except OSError:
-                chunk = b""
-            out += chunk
-            if b"\x1b[6n" in chunk:
-                os.write(fd, b"\x1b[25;4R\x1b[25;4R")
-        done, status = os.waitpid(pid, os.WNOHANG)
-        if done:
-            os.close(fd)
-            return os.waitstatus_to_exitcode(status)
-        if b" Configuration " in out and not esc:
-            time.sleep(0.05)
-            os.write(fd, b"\x1b")
-            esc = True
-        if b"Save new information?" in out and not no:
-            os.write(fd, b"n")
-            no = True
-    os.kill(pid, 9)
-    os.waitpid(pid, 0)
-    os.close(fd)
-    return "hung"
+    env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
+    status, _ = form_session([rqcfg], facility, env, before_exec=limited(kb))
+    return "hung" if status is None else status
 
 problems, seen = [], {}
 for kb in range(2048, 8192 + 1, 64):

@@ -4,7 +4,7 @@
 # (no alternate screen, no mouse reports, the cursor shown) and the status
 # says that the terminal failed (129, as on a hang-up), never 0.
 set -euo pipefail
-: "${TEST_TMP:?}" "${TOOLS_DIR:?}" "${RQCFG_BIN:?}"
+: "${TEST_TMP:?}" "${TOOLS_DIR:?}" "${RQCFG_BIN:?}" "${TEST_SRC:?}"
 WORK="$TEST_TMP/terminal_failure-$$"
 rm -rf "$WORK"
 mkdir -p "$WORK/facility"
@@ -50,7 +50,10 @@ CEOF
 cc -shared -fPIC -O1 -o "$WORK/fail.so" "$WORK/fail.c" -ldl
 
 /usr/bin/python3 - "$RQCFG_BIN" "$WORK" <<'PYEOF'
-import fcntl, os, pty, re, select, struct, sys, termios, time
+import os, sys
+
+sys.path.insert(0, os.path.join(os.environ["TEST_SRC"], "e2e"))
+from pty_session import form_session
 
 rqcfg, work = sys.argv[1], sys.argv[2]
 facility, mark = os.path.join(work, "facility"), os.path.join(work, "fired")
@@ -62,45 +65,10 @@ def session(n):
     env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8", LD_PRELOAD=os.path.join(work, "fail.so"),
                FAIL_TERMINAL_CALL=str(n), FAIL_MARK=mark,
                ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(facility)
-        os.execve(rqcfg, [rqcfg], env)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    out = bytearray()
-    sent = set()
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([fd], [], [], 0.05)
-        if ready:
-            try:
-                chunk = os.read(fd, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            out.extend(chunk)
-            # Answers the probe as a terminal that carries out the repeat.
-            for _ in range(out.count(b"\x1b[6n") - len([s for s in sent if s.startswith("cpr")])):
-                sent.add(f"cpr{len(sent)}")
-                os.write(fd, b"\x1b[25;4R")
-        done, status = os.waitpid(pid, os.WNOHANG)
-        if done:
-            break
-        if b" Configuration " in out and "esc" not in sent:
-            time.sleep(0.05)
-            os.write(fd, b"\x1b")
-            sent.add("esc")
-        if b"Save new information?" in out and "no" not in sent:
-            os.write(fd, b"n")
-            sent.add("no")
-    else:
-        os.kill(pid, 9)
+    status, out = form_session([rqcfg], facility, env, timeout=20)
+    if status is None:
         sys.exit(f"call {n}: the program did not end")
-    if not done:
-        _, status = os.waitpid(pid, 0)
-    os.close(fd)
-    return os.waitstatus_to_exitcode(status), bytes(out), os.path.exists(mark)
+    return status, out, os.path.exists(mark)
 
 def last(out, on, off):
     """Whether the mode is left on: its last switch in the output."""
