@@ -5,8 +5,12 @@
 # user: root reads any directory.)
 set -euo pipefail
 : "${TEST_TMP:?}" "${RQCFG_BIN:?}"
-WORK="$TEST_TMP/lock_unreadable-$$"
-rm -rf "$WORK"
+# Somewhere that user can reach, with a copy of the program it may run:
+# the build tree may lie under a directory only root can enter.
+WORK=$(mktemp -d /tmp/rqcfg-lock-unreadable-XXXXXX)
+chmod 0755 "$WORK"
+install -m 0755 "$RQCFG_BIN" "$WORK/rqcfg"
+RQCFG_BIN="$WORK/rqcfg"
 mkdir -p "$WORK/facility"
 trap 'chmod 0700 "$WORK/facility" 2>/dev/null; rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -6,8 +6,12 @@
 # (The refusals as an unprivileged user: root looks everywhere.)
 set -euo pipefail
 : "${TEST_TMP:?}" "${RQCFG_BIN:?}"
-WORK="$TEST_TMP/lookup_failures-$$"
-rm -rf "$WORK"
+# Somewhere the unprivileged user can reach, with a copy of the program it
+# may run: the build tree may lie under a directory only root can enter.
+WORK=$(mktemp -d /tmp/rqcfg-lookup-failures-XXXXXX)
+chmod 0755 "$WORK"
+install -m 0755 "$RQCFG_BIN" "$WORK/rqcfg"
+RQCFG_BIN="$WORK/rqcfg"
 facility="$WORK/facility"
 product="$facility/bbs"
 mkdir -p "$product/ctl" "$product/areas"
