@@ -605,7 +605,7 @@ TEST_F(PickListTest, TheWheelMovesTheBarThreeRowsANotch) {
       {"near the last row it stops there", [] { Wheel(1); }, 49, 50},
       {"on the last row it stays", [] { Wheel(1); Wheel(1); }, 50, 50},
       {"over a row it is no click on that row", [] { Wheel(1, 30, 15); }, 3, 6},
-      {"anywhere on the screen", [] { Wheel(1, 1, 25); Wheel(1, 80, 1); }, 3, 9},
+      {"over the frame", [] { Wheel(1, 20, 12); Wheel(1, 77, 2); }, 3, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -614,6 +614,42 @@ TEST_F(PickListTest, TheWheelMovesTheBarThreeRowsANotch) {
     headless::PushKey(keys::kEnter);
     EXPECT_EQ(ui::PickList(RowText, 1, 50, c.start), c.result);
     EXPECT_EQ(calls.back(), c.result);
+    EXPECT_EQ(headless::ScriptLeft(), 0u);
+  }
+}
+
+TEST_F(PickListTest, TheWheelMovesTheBarOnlyOverTheWindow) {
+  // The window is columns 20-77, rows 2-23, frame included; a notch down
+  // from row 25 of 50 takes the bar to row 28 there and nowhere else.
+  struct Case {
+    const char* name;
+    int col, row;
+    bool moves;
+  } cases[] = {
+      {"the screen's top left corner", 1, 1, false},
+      {"the screen's bottom right corner", 80, 25, false},
+      {"the background left of the window", 5, 12, false},
+      {"just left of the frame", 19, 12, false},
+      {"just right of the frame", 78, 12, false},
+      {"just above the frame", 40, 1, false},
+      {"just below the frame", 40, 24, false},
+      {"diagonally off the top left corner", 19, 1, false},
+      {"diagonally off the bottom right corner", 78, 24, false},
+      {"the frame's left side", 20, 12, true},
+      {"the frame's right side", 77, 12, true},
+      {"the title line", 40, 2, true},
+      {"the frame's bottom", 40, 23, true},
+      {"the top left corner", 20, 2, true},
+      {"the bottom right corner", 77, 23, true},
+      {"the down arrow", 77, 22, true},
+      {"a row", 40, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " (column " << c.col << ", row " << c.row << ")");
+    Start(2);
+    Wheel(1, c.col, c.row);
+    headless::PushKey(keys::kEnter);
+    EXPECT_EQ(ui::PickList(RowText, 1, 50, 25), c.moves ? 28 : 25);
     EXPECT_EQ(headless::ScriptLeft(), 0u);
   }
 }
@@ -740,6 +776,47 @@ std::vector<int> RowsShown(const std::vector<platform::Cell>& screen, int lines,
     if (bar_row != nullptr && screen[cell].attr == kBar) *bar_row = rows.back();
   }
   return rows;
+}
+
+TEST_F(PickListTest, NotchesOutsideTheWindowLeaveTheScreenAsItWas) {
+  // With a form behind the list that takes the wheel all over the screen:
+  // the screen when the list first waits and again after notches around
+  // the window (the background, and just outside the frame on each side)
+  // are the same cell for cell, and no row was asked for meanwhile; one
+  // notch more, over a row, moves the bar. No notch is left for the form.
+  ui::AddMouseRegion(1, 1, 80, 25, 9, ui::kWheelMoved);
+  ui::ActivateMouse();
+  screens.clear();
+  calls_at.clear();
+  headless::PushCall(TakeScreen);
+  Wheel(1, 5, 12);
+  Wheel(2, 19, 12);
+  Wheel(1, 78, 12);
+  Wheel(1, 40, 1);
+  Wheel(1, 40, 24);
+  Wheel(1, 1, 25);
+  headless::PushWait(1);
+  headless::PushCall(TakeScreen);
+  Wheel(1, 40, 12);
+  headless::PushWait(1);
+  headless::PushCall(TakeScreen);
+  headless::PushKey(keys::kEnter);
+  EXPECT_EQ(ui::PickList(RowText, 1, 50, 25), 28);
+  EXPECT_EQ(headless::ScriptLeft(), 0u);
+  EXPECT_FALSE(ui::EventWaiting());
+  ui::DeactivateMouse();
+  ASSERT_EQ(screens.size(), 3u);
+  for (int i = 0; i < platform::kCells; ++i) {
+    const platform::Cell& first = screens[0][static_cast<std::size_t>(i)];
+    const platform::Cell& after = screens[1][static_cast<std::size_t>(i)];
+    EXPECT_TRUE(first.ch == after.ch && first.attr == after.attr) << "column " << i % 80 + 1 << ", row " << i / 80 + 1;
+  }
+  EXPECT_EQ(calls_at[1], calls_at[0]);
+  int bar_row = 0;
+  EXPECT_EQ(RowsShown(screens[1], 20, &bar_row).front(), 15);
+  EXPECT_EQ(bar_row, 25);
+  EXPECT_EQ(RowsShown(screens[2], 20, &bar_row).front(), 15);
+  EXPECT_EQ(bar_row, 28);
 }
 
 TEST_F(PickListTest, JumpsLeaveTheScreenThatStepsLeaveAndAskOnlyForTheRowsShown) {

@@ -1,7 +1,9 @@
 # The mouse wheel in the chooser's two pick lists through a real terminal
-# with the mouse on: each notch, in the SGR form and the older one, with or
-# without modifiers, moves the bar three rows as Down and Up do and stops
-# at the first and last rows; it never ends a list. Over the save prompt the
+# with the mouse on: each notch over a list's window, in the SGR form and
+# the older one, with or without modifiers, moves the bar three rows as Down
+# and Up do and stops at the first and last rows; it never ends a list.
+# Notches around the window (over the form behind it, the background, just
+# outside the frame) leave the bar where it is. Over the save prompt the
 # wheel answers nothing.
 source "$TEST_SRC/e2e/tmux_helpers.bash"
 : "${RQCFG_BIN:?}"
@@ -31,20 +33,36 @@ T send-keys F2
 wait_for_text " Area List "
 [[ $(pane_format '#{mouse_any_flag}') == 1 ]] || fail "mouse reporting not asked for"
 
-# UPLOADS, UTILS, GAMES with the bar on UPLOADS: up stays on the first row,
-# down stops on the last, Up takes the bar back to UTILS.
+# UPLOADS, UTILS, GAMES in the window of columns 60-77, rows 2-23, with the
+# bar on UPLOADS: up stays on the first row, down stops on the last; notches
+# up over the form, the background and each side just outside the frame
+# leave it on GAMES (else UPLOADS would be chosen), and Up takes the bar
+# back to UTILS.
 sgr_wheel 64 65 3
 sgr_wheel 65 65 4
+sgr_wheel 64 30 12
+old_wheel 96 10 20
+sgr_wheel 64 59 4
+sgr_wheel 68 78 4
+sgr_wheel 64 65 1
+old_wheel 96 65 24
 T send-keys Up Enter
 wait_until "the directories of UTILS" screen_has "3 - ARCHIVERS"
 
-# The three directories of UTILS with the bar on the first: down to the
-# last (row 2 if a notch were one row), up back to the first, down with
-# Ctrl to the last again, and one more down stays there.
+# The three directories of UTILS in columns 20-77, rows 2-23, with the bar
+# on the first: down to the last (row 2 if a notch were one row), up back to
+# the first, down with Ctrl to the last again, and one more down stays
+# there; notches up around the window leave it on ARCHIVERS.
 old_wheel 97 40 5
 old_wheel 96 40 5
 sgr_wheel 81 40 4
 sgr_wheel 65 40 3
+sgr_wheel 64 10 12
+old_wheel 96 5 20
+sgr_wheel 64 19 5
+sgr_wheel 64 78 5
+sgr_wheel 64 40 1
+sgr_wheel 64 40 24
 T send-keys Enter
 wait_for_text 'E:\FILES\UTILS\ARC\'
 

@@ -379,9 +379,9 @@ void AddRegions(const Dialogue& d) {
   AddMouseRegion(d.frame_right, d.frame_bottom - 1, d.frame_right, d.frame_bottom - 1, kDownArrowRegion, kLeftDown);
   AddMouseRegion(1, 1, platform::kColumns, d.frame_top, kAboveRegion, kLeftDown);
   AddMouseRegion(1, d.frame_bottom, platform::kColumns, rows, kBelowRegion, kLeftDown);
-  // The list is all that takes input while it waits: the wheel moves the
-  // bar wherever the pointer is.
-  AddMouseRegion(1, 1, platform::kColumns, rows, kWheelRegion, kWheelMoved);
+  // The wheel moves the bar only with the pointer on the window, its frame
+  // included; a notch over the screen around it is ignored.
+  AddMouseRegion(d.frame_left, d.frame_top, d.frame_right, d.frame_bottom, kWheelRegion, kWheelMoved);
 }
 
 }  // namespace
