@@ -274,6 +274,148 @@ TEST_F(DosNamesTest, DrivesMapThroughTheEnvironment) {
   EXPECT_FALSE(platform::DirExists("Q:\\"));
 }
 
+// The files found by a search: their names and paths, in order.
+std::vector<platform::FoundFile> Found(const std::string& pattern, uint8_t mask, int& code) {
+  std::vector<platform::FoundFile> found;
+  code = platform::FindFiles(pattern, mask, [](const platform::FoundFile& f, void* context) {
+    static_cast<std::vector<platform::FoundFile>*>(context)->push_back(f);
+  }, &found);
+  return found;
+}
+
+// A Linux directory may have a backslash in its name: the working directory
+// is taken as it is, and only the program's names have it as a separator.
+// Beside it, back/slash is where the backslash read as a separator leads.
+TEST_F(DosNamesTest, AWorkingDirectoryWithABackslashInItsName) {
+  ASSERT_EQ(mkdir("back\\slash", 0777), 0);
+  ASSERT_EQ(mkdir("back", 0777), 0);
+  ASSERT_EQ(mkdir("back/slash", 0777), 0);
+  const std::string here = dir_ + "/back\\slash";
+  ASSERT_EQ(chdir(here.c_str()), 0);
+
+  EXPECT_EQ(platform::FullPath("."), here);
+  EXPECT_EQ(platform::FullPath(".\\"), here);
+  EXPECT_EQ(platform::FullPath("CTL\\_GSET.DBF"), here + "/CTL/_GSET.DBF");
+  EXPECT_TRUE(platform::WorkingDirectoryExists());
+  EXPECT_FALSE(platform::DirExists("CTL\\"));
+  platform::MakeDir("CTL\\");
+  EXPECT_TRUE(platform::DirExists("CTL\\"));
+  platform::FileHandle h;
+  ASSERT_EQ(platform::CreateFile("CTL\\_GSET.DBF", h), 0);
+  std::size_t done;
+  EXPECT_EQ(platform::WriteFile(h, "settings", 8, done), 0);
+  EXPECT_EQ(platform::CloseFile(h), 0);
+  bool found = false;
+  EXPECT_EQ(platform::LookUpFile("CTL\\_GSET.DBF", found), 0);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(platform::LookUpFile("ctl\\_gset.dbf", found), 0);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(platform::FullPath("ctl\\_gset.dbf"), here + "/CTL/_GSET.DBF");
+  EXPECT_EQ(platform::MakeDirectory("CTL\\SUB"), 0);
+  struct stat st;
+  EXPECT_EQ(stat((here + "/CTL/_GSET.DBF").c_str(), &st), 0);
+  EXPECT_EQ(stat((here + "/CTL/SUB").c_str(), &st), 0);
+  EXPECT_NE(stat((dir_ + "/back/slash/CTL").c_str(), &st), 0) << "made under back/slash";
+
+  // What the file layer gives back names the same files when handed in
+  // again: a full path, and the paths of a search.
+  const std::string full = platform::FullPath("CTL\\_GSET.DBF");
+  EXPECT_EQ(platform::FullPath(full), full);
+  ASSERT_EQ(platform::OpenFile(full, false, h), 0);
+  char buf[16];
+  EXPECT_EQ(platform::ReadFile(h, buf, sizeof buf, done), 0);
+  EXPECT_EQ(std::string(buf, done), "settings");
+  platform::FileId id, again;
+  EXPECT_EQ(platform::IdentifyFile(h, id), 0);
+  platform::CloseFile(h);
+  EXPECT_EQ(platform::IdentifyPath(full, again), 0);
+  EXPECT_TRUE(platform::SameFile(id, again));
+  EXPECT_TRUE(platform::FileExists(full));
+  EXPECT_TRUE(platform::FileExists(here + "/ctl\\*.DBF"));  // the program's part after it
+  EXPECT_TRUE(platform::DirExists(here + "\\"));
+  uint8_t attributes = 0;
+  EXPECT_EQ(platform::GetFileAttributes(here, attributes), 0);
+  EXPECT_EQ(attributes, platform::kAttrDirectory);
+  int code = 0;
+  std::vector<platform::FoundFile> files = Found("CTL\\*.DBF", 0, code);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].path, full);
+  EXPECT_EQ(platform::DeleteFile(files[0].path), 0);
+  EXPECT_FALSE(platform::FileExists("CTL\\_GSET.DBF"));
+  // The working directory itself, found in its parent.
+  files = Found(here, platform::kAttrDirectory, code);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].name, "back\\slash");
+  EXPECT_EQ(files[0].path, here);
+
+  // Going up leaves the directory as a whole; the program's names still
+  // separate at a backslash.
+  EXPECT_EQ(platform::FullPath(".."), dir_);
+  EXPECT_EQ(platform::FullPath("CTL\\..\\.."), dir_);
+  EXPECT_EQ(platform::FullPath("..\\back\\slash"), dir_ + "/back/slash");
+  EXPECT_EQ(platform::FullPath("\\tmp\\x"), "/tmp/x");
+
+  // A working directory that cannot be found for a failure of the disk
+  // fails such a full path with that failure: it is never read as the
+  // program's name instead.
+  platform::headless::FailFileCall(1, EIO);
+  EXPECT_EQ(platform::OpenFile(here + "/CTL/SUB", false, h), 30);
+  platform::headless::FailFileCall(0, 0);
+}
+
+// A drive's root with a backslash in its name, given absolute or relative
+// to the working directory.
+TEST_F(DosNamesTest, ADriveRootWithABackslashInItsName) {
+  for (const bool relative : {false, true}) {
+    SCOPED_TRACE(relative ? "relative root" : "absolute root");
+    std::filesystem::remove_all("drive\\c");
+    std::filesystem::remove_all("drive");
+    ASSERT_EQ(mkdir("drive\\c", 0777), 0);
+    ASSERT_EQ(mkdir("drive\\c/VAZU", 0777), 0);
+    ASSERT_EQ(mkdir("drive", 0777), 0);
+    ASSERT_EQ(mkdir("drive/c", 0777), 0);
+    Touch("drive\\c/VAZU/userlog.bbs", "log");
+    const std::string root = dir_ + "/drive\\c";
+    setenv("RQCFG_DRIVE_C", relative ? "drive\\c" : root.c_str(), 1);
+
+    EXPECT_EQ(platform::FullPath("C:\\VAZU\\USERLOG.BBS"), root + "/VAZU/userlog.bbs");
+    EXPECT_EQ(platform::FullPath("C:\\"), root);
+    EXPECT_EQ(platform::FullPath("c:\\vazu\\..\\..\\.."), root);  // never above the root
+    EXPECT_EQ(platform::FullPath("C:VAZU"), root + "/VAZU");
+    EXPECT_TRUE(platform::FileExists("C:\\VAZU\\*.BBS"));
+    EXPECT_TRUE(platform::DirExists("C:\\VAZU\\"));
+    EXPECT_EQ(platform::MakeDirectory("C:\\NEW"), 0);
+    platform::FileHandle h;
+    ASSERT_EQ(platform::CreateFile("C:\\NEW\\X.DBF", h), 0);
+    platform::CloseFile(h);
+    struct stat st;
+    EXPECT_EQ(stat((root + "/NEW/X.DBF").c_str(), &st), 0);
+    EXPECT_NE(stat("drive/c/NEW", &st), 0) << "made under drive/c";
+
+    // Its full paths handed in again, from another working directory when
+    // the root does not move with it.
+    const std::string full = platform::FullPath("C:\\VAZU\\USERLOG.BBS");
+    if (!relative) {
+      ASSERT_EQ(chdir("drive/c"), 0);
+    }
+    EXPECT_EQ(platform::FullPath(full), full);
+    ASSERT_EQ(platform::OpenFile(full, false, h), 0);
+    platform::CloseFile(h);
+    EXPECT_TRUE(platform::FileExists(root + "/NEW/X.DBF"));
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+
+    // On the drive, a name without a root is from the working directory (a
+    // relative root would move with it).
+    if (!relative) {
+      ASSERT_EQ(chdir((root + "/VAZU").c_str()), 0);
+      EXPECT_EQ(platform::FullPath("C:USERLOG.BBS"), root + "/VAZU/userlog.bbs");
+      ASSERT_EQ(chdir(dir_.c_str()), 0);
+    }
+  }
+}
+
 TEST_F(DosNamesTest, ErrorCodes) {
   mkdir("dir", 0777);
   Touch("ro.txt");

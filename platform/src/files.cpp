@@ -220,11 +220,15 @@ int WorkingDirectory(std::string& cwd) {
   return 0;
 }
 
-std::vector<std::string> SplitComponents(const std::string& path) {
+// The components between the separators, empty ones dropped. In a host
+// path (the working directory, a drive's root, a path this file made) only
+// '/' separates: a backslash is a character of a Linux name like any other.
+// In the names the program writes, '\' separates as '/' does.
+std::vector<std::string> Components(const std::string& path, bool backslash_separates) {
   std::vector<std::string> parts;
   std::string part;
   for (char c : path) {
-    if (c == '/' || c == '\\') {
+    if (c == '/' || (backslash_separates && c == '\\')) {
       if (!part.empty()) parts.push_back(part);
       part.clear();
     } else {
@@ -235,9 +239,66 @@ std::vector<std::string> SplitComponents(const std::string& path) {
   return parts;
 }
 
+std::vector<std::string> HostComponents(const std::string& path) { return Components(path, false); }
+std::vector<std::string> NameComponents(const std::string& name) { return Components(name, true); }
+
+// The length of the beginning of an absolute name that spells the host path
+// of those components: each after one or more '/', the last one followed by
+// the end of the name or a separator. 0 when the name does not begin so.
+std::size_t SpelledLength(const std::string& name, const std::vector<std::string>& host) {
+  std::size_t at = 0;
+  for (const std::string& part : host) {
+    if (at >= name.size() || name[at] != '/') return 0;
+    while (at < name.size() && name[at] == '/') ++at;
+    if (name.compare(at, part.size(), part) != 0) return 0;
+    at += part.size();
+    if (at < name.size() && name[at] != '/' && name[at] != '\\') return 0;
+  }
+  return at;
+}
+
+// An absolute name may begin with a host path given back to this file: the
+// working directory or a drive's root, as FullPath and FindFiles spell them
+// at the start of what they return. The longest of those it begins with
+// gives its components (a backslash in them stays part of a name) and the
+// length of the name they take; the rest of the name is the program's. Only
+// a backslash after the leading '/' makes the two readings differ, so only
+// then are they looked for. A working directory that is gone is none of
+// them; one that cannot be found for another failure fails the name with
+// that failure's code, so that the name is never read the other way.
+int HostPart(const std::string& name, std::vector<std::string>& host, std::size_t& length) {
+  host.clear();
+  length = 0;
+  if (name.empty() || name[0] != '/' || name.find('\\') == std::string::npos) return 0;
+  std::string cwd;
+  const int cwd_code = WorkingDirectory(cwd);
+  if (cwd_code != 0 && cwd_code != 3) return cwd_code;
+  std::vector<std::string> roots;
+  if (cwd_code == 0) roots.push_back(cwd);
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    std::string root;
+    if (!GetEnv(std::string("RQCFG_DRIVE_") + drive, root) || root.empty()) continue;
+    if (root[0] == '/')
+      roots.push_back(root);
+    else if (cwd_code == 0)
+      roots.push_back(cwd + "/" + root);
+  }
+  for (const std::string& root : roots) {
+    std::vector<std::string> parts = HostComponents(root);
+    const std::size_t spelled = SpelledLength(name, parts);
+    if (spelled > length) {
+      length = spelled;
+      host = std::move(parts);
+    }
+  }
+  return 0;
+}
+
 // The name as an absolute host path, lexically: drive mapped, separators
 // turned into '/', "." and ".." resolved (".." never climbs above a drive's
-// root). 3 for an unmapped drive.
+// root). 3 for an unmapped drive. The working directory and a drive's root
+// are host paths and are taken as they are; only the program's part of the
+// name has '\' as a separator.
 // A name relative to the working directory fails with that directory's
 // failure (3 when it is gone): it never resolves against the root instead.
 int Expand(const std::string& name, std::string& absolute) {
@@ -256,20 +317,24 @@ int Expand(const std::string& name, std::string& absolute) {
       if (int code = WorkingDirectory(cwd)) return code;
     }
     if (root[0] != '/') root = cwd + "/" + root;
-    base = SplitComponents(root);
+    base = HostComponents(root);
     floor = base.size();
     if (!rooted) {
       // The drive's current directory is the working directory when that
       // lies on the drive.
-      std::vector<std::string> here = SplitComponents(cwd);
+      std::vector<std::string> here = HostComponents(cwd);
       if (here.size() >= base.size() && std::equal(base.begin(), base.end(), here.begin()))
         base = here;
     }
   } else if (name.empty() || (name[0] != '\\' && name[0] != '/')) {
     if (int code = WorkingDirectory(cwd)) return code;
-    base = SplitComponents(cwd);
+    base = HostComponents(cwd);
+  } else {
+    std::size_t host_length;
+    if (int code = HostPart(name, base, host_length)) return code;
+    rest = name.substr(host_length);
   }
-  for (const std::string& part : SplitComponents(rest)) {
+  for (const std::string& part : NameComponents(rest)) {
     if (part == ".") continue;
     if (part == "..") {
       if (base.size() > floor) base.pop_back();
@@ -321,7 +386,7 @@ int MatchCase(const std::string& absolute, std::string& result) {
   result.clear();
   bool exists = true;
   int code = 0;
-  for (const std::string& part : SplitComponents(absolute)) {
+  for (const std::string& part : HostComponents(absolute)) {
     std::string dir = result.empty() ? "/" : result;
     std::string candidate = result + "/" + part;
     if (exists) {
@@ -689,7 +754,13 @@ bool MatchesPattern(const std::string& name, const std::string& pattern) {
 }
 
 int FindFiles(const std::string& pattern, uint8_t mask, FileVisitor visit, void* context) {
+  // The name part follows the last separator; within a host path at the
+  // start of the pattern only a '/' is one.
+  std::vector<std::string> host;
+  std::size_t host_length;
+  if (int code = HostPart(pattern, host, host_length)) return code;
   std::size_t cut = pattern.find_last_of("\\/");
+  if (cut != std::string::npos && cut < host_length) cut = pattern.rfind('/', cut);
   std::string dir_part;
   std::string name_part;
   if (cut != std::string::npos) {
