@@ -5,6 +5,13 @@
 // conversion).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -47,13 +54,18 @@ class Script : public ::testing::Test {
     platform::headless::OnDelay(CountPause);
     pauses = 0;
   }
-  Result Run(const std::vector<std::string>& arguments) {
+  // The arguments run, with input as standard input.
+  Result Run(const std::vector<std::string>& arguments, const std::string& input = "") {
     ScriptRequest request;
     std::string problem;
     EXPECT_TRUE(app::ParseArguments(arguments, request, problem)) << problem;
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    const int status = app::RunScript(request, out, err);
+    std::FILE* in = std::tmpfile();
+    std::fputs(input.c_str(), in);
+    std::rewind(in);
+    const int status = app::RunScript(request, out, err, in);
+    std::fclose(in);
     return {status, Contents(out), Contents(err)};
   }
   // A product in PROD\ of the facility, PROGPATH naming it.
@@ -75,23 +87,37 @@ TEST(ScriptArguments, WhatEachArgumentListAsksFor) {
   struct Case {
     std::vector<std::string> arguments;
     ScriptRequest::Action action;
-    std::string directory, name, area, number;
+    std::string directory;
+    std::vector<std::string> names;
+    std::string area, entry;
     bool json;
     std::vector<std::string> assignments;
+    bool wait = false;
+    int wait_seconds = -1;
+    bool dry_run = false;
   };
   const Case cases[] = {
-      {{}, ScriptRequest::kNone, "", "", "", "", false, {}},
-      {{"-h"}, ScriptRequest::kHelp, "", "", "", "", false, {}},
-      {{"--help"}, ScriptRequest::kHelp, "", "", "", "", false, {}},
-      {{"-V"}, ScriptRequest::kVersion, "", "", "", "", false, {}},
-      {{"--show"}, ScriptRequest::kShow, "", "", "", "", false, {}},
-      {{"--show", "reqpath", "--json"}, ScriptRequest::kShow, "", "reqpath", "", "", true, {}},
-      {{"--json", "--dir", "/srv/a b", "--show"}, ScriptRequest::kShow, "/srv/a b", "", "", "", true, {}},
-      {{"--set", "PROGPATH=-x", "B=", "C==", "--dir=d"}, ScriptRequest::kSet, "d", "", "", "", false,
+      {{}, ScriptRequest::kNone, "", {}, "", "", false, {}},
+      {{"-h"}, ScriptRequest::kHelp, "", {}, "", "", false, {}},
+      {{"--help"}, ScriptRequest::kHelp, "", {}, "", "", false, {}},
+      {{"-V"}, ScriptRequest::kVersion, "", {}, "", "", false, {}},
+      {{"--show"}, ScriptRequest::kShow, "", {}, "", "", false, {}},
+      {{"--show", "reqpath", "--json"}, ScriptRequest::kShow, "", {"reqpath"}, "", "", true, {}},
+      {{"--show", "A", "b", "-"}, ScriptRequest::kShow, "", {"A", "b", "-"}, "", "", false, {}},
+      {{"--json", "--dir", "/srv/a b", "--show"}, ScriptRequest::kShow, "/srv/a b", {}, "", "", true, {}},
+      {{"--set", "PROGPATH=-x", "B=", "C==", "--dir=d"}, ScriptRequest::kSet, "d", {}, "", "", false,
        {"PROGPATH=-x", "B=", "C=="}},
-      {{"--areas"}, ScriptRequest::kAreas, "", "", "", "", false, {}},
-      {{"--directories", "My Area", "--json"}, ScriptRequest::kDirectories, "", "", "My Area", "", true, {}},
-      {{"--choose", "2", "10"}, ScriptRequest::kChoose, "", "", "2", "10", false, {}},
+      {{"--set", "A=1", "-", "B=2", "--json"}, ScriptRequest::kSet, "", {}, "", "", true, {"A=1", "-", "B=2"}},
+      {{"--wait", "--set", "-", "--dry-run"}, ScriptRequest::kSet, "", {}, "", "", false, {"-"}, true, -1, true},
+      {{"--set", "A=1", "--wait=0"}, ScriptRequest::kSet, "", {}, "", "", false, {"A=1"}, true, 0},
+      {{"--wait=30", "--choose", "U", "2"}, ScriptRequest::kChoose, "", {}, "U", "2", false, {}, true, 30},
+      {{"--areas"}, ScriptRequest::kAreas, "", {}, "", "", false, {}},
+      {{"--check", "--json", "--dir", "x"}, ScriptRequest::kCheck, "x", {}, "", "", true, {}},
+      {{"--directories", "My Area", "--json"}, ScriptRequest::kDirectories, "", {}, "My Area", "", true, {}},
+      {{"--directories", "-1"}, ScriptRequest::kDirectories, "", {}, "-1", "", false, {}},
+      {{"--choose", "2", "10"}, ScriptRequest::kChoose, "", {}, "2", "10", false, {}},
+      {{"--choose", "UTILS", "-1"}, ScriptRequest::kChoose, "", {}, "UTILS", "-1", false, {}},
+      {{"--choose", "UTILS", "files", "--json"}, ScriptRequest::kChoose, "", {}, "UTILS", "files", true, {}},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -102,11 +128,14 @@ TEST(ScriptArguments, WhatEachArgumentListAsksFor) {
     ASSERT_TRUE(app::ParseArguments(c.arguments, request, problem)) << problem;
     EXPECT_EQ(request.action, c.action);
     EXPECT_EQ(request.directory, c.directory);
-    EXPECT_EQ(request.name, c.name);
+    EXPECT_EQ(request.names, c.names);
     EXPECT_EQ(request.area, c.area);
-    EXPECT_EQ(request.number, c.number);
+    EXPECT_EQ(request.entry, c.entry);
     EXPECT_EQ(request.json, c.json);
     EXPECT_EQ(request.assignments, c.assignments);
+    EXPECT_EQ(request.wait, c.wait);
+    EXPECT_EQ(request.wait_seconds, c.wait_seconds);
+    EXPECT_EQ(request.dry_run, c.dry_run);
   }
 }
 
@@ -119,23 +148,32 @@ TEST(ScriptArguments, WhatCannotStand) {
       {{"-h", "-h"}, "unexpected argument \"-h\""},
       {{"--version", "--show"}, "unexpected argument \"--show\""},
       {{"--show", "--help"}, "unexpected argument \"--help\""},
-      {{"--show", "A", "B"}, "unexpected argument \"B\""},
       {{"--show", "--areas"}, "unexpected argument \"--areas\""},
+      {{"--show", ""}, "--show needs setting names, not an empty one"},
+      {{"--show", "PROGPATH", ""}, "--show needs setting names, not an empty one"},
       {{"--json", "--json", "--show"}, "unexpected argument \"--json\""},
       {{"--SHOW"}, "unexpected argument \"--SHOW\""},
-      {{"--set"}, "--set needs NAME=VALUE"},
-      {{"--set", "--json"}, "--set needs NAME=VALUE"},
+      {{"--set"}, "--set needs NAME=VALUE (or -, for lines of standard input)"},
+      {{"--set", "--json"}, "--set needs NAME=VALUE (or -, for lines of standard input)"},
       {{"--set", "PROGPATH"}, "\"PROGPATH\" is not NAME=VALUE"},
-      {{"--set", "A=1", "-"}, "\"-\" is not NAME=VALUE"},
+      {{"--set", "-", "A=1", "-"}, "unexpected argument \"-\""},
       {{"--dir=x", "--set", "A=1", "--dir", "y"}, "unexpected argument \"--dir\""},
       {{"--directories"}, "--directories needs an AREA"},
-      {{"--choose", "1"}, "--choose needs an AREA and a NUMBER"},
-      {{"--choose", "1", "--json"}, "--choose needs an AREA and a NUMBER"},
+      {{"--choose", "1"}, "--choose needs an AREA and a DIRECTORY"},
+      {{"--choose", "1", "--json"}, "--choose needs an AREA and a DIRECTORY"},
+      {{"--check", "--areas"}, "unexpected argument \"--areas\""},
       {{"--dir"}, "--dir needs a DIRECTORY"},
       {{"--dir=", "--show"}, "--dir needs a DIRECTORY"},
-      {{"--dir", "x"}, "--dir goes with --show, --set, --areas, --directories or --choose"},
-      {{"--json"}, "--json goes with --show, --areas or --directories"},
-      {{"--choose", "1", "2", "--json"}, "--json goes with --show, --areas or --directories"},
+      {{"--dir", "x"}, "--dir and --json go with --show, --set, --areas, --directories, --choose or --check"},
+      {{"--json"}, "--dir and --json go with --show, --set, --areas, --directories, --choose or --check"},
+      {{"--wait"}, "--wait and --dry-run go with --set or --choose"},
+      {{"--show", "--wait"}, "--wait goes with --set or --choose"},
+      {{"--check", "--dry-run"}, "--dry-run goes with --set or --choose"},
+      {{"--set", "A=1", "--wait=", "--json"}, "--wait=SECONDS needs a whole number of seconds"},
+      {{"--set", "A=1", "--wait=1.5"}, "--wait=SECONDS needs a whole number of seconds"},
+      {{"--set", "A=1", "--wait=-1"}, "--wait=SECONDS needs a whole number of seconds"},
+      {{"--set", "A=1", "--wait", "--wait=2"}, "unexpected argument \"--wait=2\""},
+      {{"--set", "A=1", "--dry-run", "--dry-run"}, "unexpected argument \"--dry-run\""},
   };
   for (const Case& c : cases) {
     ScriptRequest request;
@@ -194,8 +232,14 @@ TEST_F(Script, ShowWithoutSettingsMakesNothing) {
     const Result r = Run(arguments);
     EXPECT_EQ(r.status, app::kScriptNotThere);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "rqcfg: no settings yet in " + scratch_.Path() +
-                         ": CTL\\_GSET.DBF is missing (rqcfg --set, --choose or a run of rqcfg makes it)\n");
+    const std::string message = "no settings yet in " + scratch_.Path() +
+                                ": CTL\\_GSET.DBF is missing (rqcfg --set, --choose or a run of rqcfg makes it)";
+    // With --json the error object follows, naming the missing table.
+    const std::string object = "{\"status\": 1, \"error\": null, \"meaning\": \"nothing to work on\", \"file\": \"" +
+                               scratch_.Path() + "/CTL/_GSET.DBF\", \"setting\": null, \"message\": \"" +
+                               "no settings yet in " + scratch_.Path() +
+                               ": CTL\\\\_GSET.DBF is missing (rqcfg --set, --choose or a run of rqcfg makes it)\"}\n";
+    EXPECT_EQ(r.err, "rqcfg: " + message + "\n" + (arguments.size() == 3 ? object : ""));
   }
   EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));
 }
@@ -266,15 +310,15 @@ TEST_F(Script, EveryRefusalLeavesTheTableAsItWas) {
       {{"PROGPATH=/a\tb"}, "rqcfg: PROGPATH: the value holds a character that code page 437 has not\n"},
       {{"PROGPATH=/\xE2\x86\x92"}, "rqcfg: PROGPATH: the value holds a character that cannot be typed on the form\n"},
       {{"PROGPATH=/\xFF"}, "rqcfg: PROGPATH: the value is not text of the locale's character set\n"},
-      {{"REQDFILE=X"}, "rqcfg: REQDFILE is taken from the product's directory: rqcfg --choose AREA NUMBER, as F2 on the form\n"},
+      {{"REQDFILE=X"}, "rqcfg: REQDFILE is taken from the product's directory: rqcfg --choose AREA DIRECTORY, as F2 on the form\n"},
       {{"NAME=X"}, "rqcfg: no setting named \"NAME\"; the settings are PROGPATH, ULOGPATH, OFFLINEDRV, "
                    "REQDFILE, REQDNAME and REQPATH\n"},
       // One refusal among good values: none of them is written.
       {{"OFFLINEDRV=a", "PROGPATH=" + p45, "ULOGPATH=/x"},
        "rqcfg: PROGPATH: A 45-character path must end in a backslash\n"},
-      {{"REQPATH=a", "OFFLINEDRV=ab"},
-       "rqcfg: REQPATH is taken from the product's directory: rqcfg --choose AREA NUMBER, as F2 on the form\n"
-       "rqcfg: OFFLINEDRV: the offline drive is one letter, A to Z\n"},
+      {{"REQPATH=a", "OFFLINEDRV=b"},
+       "rqcfg: REQPATH is taken from the product's directory: rqcfg --choose AREA DIRECTORY, as F2 on the form\n"},
+      {{"OFFLINEDRV=a", "offlinedrv=b"}, "rqcfg: OFFLINEDRV is given twice\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.assignments[0]);
@@ -392,7 +436,9 @@ TEST_F(Script, ChooseCopiesWhatF2Copies) {
       {{"--choose", "MY AREA", "2"}, "rqcfg: directory 2 of the area MY AREA has no file name and cannot be chosen\n"},
       {{"--choose", "MY AREA", "3"}, "rqcfg: the area MY AREA has no directory 3 (it has 2)\n"},
       {{"--choose", "MY AREA", "0"}, "rqcfg: the area MY AREA has no directory 0 (it has 2)\n"},
-      {{"--choose", "MY AREA", "x"}, "rqcfg: the area MY AREA has no directory x (it has 2)\n"},
+      {{"--choose", "MY AREA", "x"}, "rqcfg: the area MY AREA has no directory named \"x\"\n"},
+      {{"--choose", "MY AREA", "-1"}, "rqcfg: the area MY AREA has no directory -1 (it has 2)\n"},
+      {{"--choose", "MY AREA", "disk 2"}, "rqcfg: directory 2 of the area MY AREA has no file name and cannot be chosen\n"},
       {{"--choose", "4", "1"}, "rqcfg: the product has no area 4 (it has 3)\n"},
       {{"--choose", "GAMES", "1"}, "rqcfg: the product has no area named \"GAMES\"\n"},
       {{"--choose", "UPLOADS", "1"}, "rqcfg: the area UPLOADS has no directory 1 (it has 0)\n"},
@@ -440,6 +486,199 @@ TEST_F(Script, ChooseOnAFreshFacilityTakesTheProductFromIt) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Run({"--show", "REQDFILE"}).out, "CREME.LS\n");
   EXPECT_EQ(Run({"--show", "ULOGPATH"}).out, "C:\\VAZU\\\n");
+}
+
+// ---- What configuration management asks of it ------------------------------------------
+
+std::string SettingsJson(const std::string& offline, const std::string& file, const std::string& disk,
+                         const std::string& path) {
+  return "{\"PROGPATH\": \"PROD\\\\\", \"ULOGPATH\": \"C:\\\\VAZU\\\\\", \"OFFLINEDRV\": \"" + offline +
+         "\", \"REQDFILE\": \"" + file + "\", \"REQDNAME\": \"" + disk + "\", \"REQPATH\": \"" + path + "\"}";
+}
+
+TEST_F(Script, AWriteThatChangesNothingWritesNothing) {
+  MakeProduct(kProduct);
+  ASSERT_EQ(Run({"--choose", "MY AREA", "1"}).status, 0);
+  const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  std::filesystem::last_write_time("CTL/_GSET.DBF", old_time);
+  const std::vector<uint8_t> before = Settings();
+  // Another day: a write would also change the header's date.
+  platform::headless::SetDate(2031, 5, 17);
+  const std::string unchanged = "{\"changed\": false, \"settings\": " +
+                                SettingsJson("", "LONGFILE", "DISK 1", "E:\\\\MY DIR\\\\") + "}\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input, out;
+  };
+  const Case cases[] = {
+      {{"--set", "PROGPATH=prod", "offlinedrv=", "--json"}, "", unchanged},
+      {{"--set", "PROGPATH=  prod\\ ", "REQDNAME=DISK 1", "REQPATH=E:\\MY DIR\\"}, "", ""},
+      {{"--choose", "my area", "disk 1", "--json"}, "", unchanged},
+      {{"--choose", "3", "1", "--dry-run"}, "", ""},
+      // What --show prints, fed back on standard input.
+      {{"--set", "-", "--json"},
+       "# the settings\nPROGPATH=PROD\\\r\nULOGPATH=C:\\VAZU\\\n\nOFFLINEDRV=\nREQDFILE=LONGFILE\nREQDNAME=DISK 1\n"
+       "REQPATH=E:\\MY DIR\\",
+       unchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1]);
+    const Result r = Run(c.arguments, c.input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Settings(), before);
+    EXPECT_EQ(std::filesystem::last_write_time("CTL/_GSET.DBF"), old_time);
+  }
+  // A change is written and told.
+  Result r = Run({"--set", "OFFLINEDRV=q", "--json"});
+  EXPECT_EQ(r.out, "{\"changed\": true, \"settings\": " +
+                       SettingsJson("Q", "LONGFILE", "DISK 1", "E:\\\\MY DIR\\\\") + "}\n");
+  EXPECT_NE(Settings(), before);
+  // The request directory only as it is stored.
+  r = Run({"--set", "REQDNAME=DISK 2"});
+  EXPECT_EQ(r.status, app::kScriptRefused);
+  EXPECT_EQ(r.err, "rqcfg: REQDNAME is taken from the product's directory: rqcfg --choose AREA DIRECTORY, as F2 "
+                   "on the form\n");
+}
+
+TEST_F(Script, ADryRunChecksAndTellsButWritesNothing) {
+  // On a fresh facility nothing is made.
+  Result r = Run({"--set", "OFFLINEDRV=e", "--dry-run"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "PROGPATH=\nULOGPATH=C:\\VAZU\\\nOFFLINEDRV=E\nREQDFILE=\nREQDNAME=\nREQPATH=\n");
+  EXPECT_EQ(r.err, "rqcfg: dry run: the control files would be made\n");
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));
+  MakeProduct(kProduct);
+  const std::vector<uint8_t> before = Settings();
+  r = Run({"--choose", "2", "DATA1", "--dry-run"});
+  EXPECT_EQ(r.out, "REQDFILE=CREME.LS\nREQDNAME=DATA1\nREQPATH=D:\\CAF\xC3\x89\\\n");
+  r = Run({"--set", "OFFLINEDRV=e", "--dry-run", "--json"});
+  EXPECT_EQ(r.out, "{\"changed\": true, \"settings\": " + SettingsJson("E", "", "", "") + "}\n");
+  // The write's checks: a table that may only be read is refused.
+  std::filesystem::permissions("CTL/_GSET.DBF", std::filesystem::perms::owner_read);
+  r = Run({"--set", "OFFLINEDRV=e", "--dry-run"});
+  EXPECT_EQ(r.status, app::kScriptFailed);
+  EXPECT_EQ(r.err, "rqcfg: the settings cannot be written: CTL\\_GSET.DBF may only be read\n");
+  EXPECT_EQ(Settings(), before);
+}
+
+TEST_F(Script, StandardInputThatIsNoSettings) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input, err;
+  };
+  const Case cases[] = {
+      {{"--set", "-"}, "OFFLINEDRV=e\nPROGPATH\n", "rqcfg: line 2 of standard input is not NAME=VALUE\n"},
+      {{"--set", "-"}, "\n# nothing\n", "rqcfg: standard input holds no NAME=VALUE line: nothing to set\n"},
+      {{"--set", "OFFLINEDRV=f", "-"}, "offlinedrv=e\n", "rqcfg: OFFLINEDRV is given twice\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Result r = Run(c.arguments, c.input);
+    EXPECT_EQ(r.status, app::kScriptRefused);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));
+}
+
+TEST_F(Script, ShowNamedSettings) {
+  ASSERT_EQ(Run({"--set", "OFFLINEDRV=e", "PROGPATH=/p"}).status, 0);
+  EXPECT_EQ(Run({"--show", "offlinedrv", "PROGPATH"}).out, "OFFLINEDRV=E\nPROGPATH=/P\\\n");
+  EXPECT_EQ(Run({"--show", "offlinedrv", "PROGPATH", "--json"}).out,
+            "{\"OFFLINEDRV\": \"E\", \"PROGPATH\": \"/P\\\\\"}\n");
+  const Result r = Run({"--show", "PROGPATH", "progpath"});
+  EXPECT_EQ(r.status, app::kScriptRefused);
+  EXPECT_EQ(r.err, "rqcfg: PROGPATH is named twice\n");
+}
+
+TEST_F(Script, ADiskNameThatTwoRowsShareNamesNoDirectory) {
+  MakeProduct({{"UTILS", "", {{"DATA1", "D:\\A\\", "", "A.LST"}, {"data1 ", "D:\\B\\", "", "B.LST"},
+                              {"DATA2", "D:\\C\\", "", "C.LST"}}}});
+  const std::vector<uint8_t> before = Settings();
+  Result r = Run({"--choose", "UTILS", "Data1", "--json"});
+  EXPECT_EQ(r.status, app::kScriptRefused);
+  EXPECT_EQ(r.err,
+            "rqcfg: the area UTILS has 2 directories named \"Data1\" (1, 2): choose one by its number\n"
+            "{\"status\": 2, \"error\": null, \"meaning\": \"a wrong argument or a value refused\", \"file\": null, "
+            "\"setting\": null, \"message\": \"the area UTILS has 2 directories named \\\"Data1\\\" (1, 2): choose "
+            "one by its number\"}\n");
+  EXPECT_EQ(Settings(), before);
+  r = Run({"--choose", "UTILS", "data2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Run({"--show", "REQPATH"}).out, "D:\\C\\\n");
+}
+
+TEST_F(Script, TheErrorObjectOfATableThatFails) {
+  MakeProduct(kProduct);
+  std::filesystem::remove("PROD/CTL/_ANAMES.DBF");
+  const Result r = Run({"--areas", "--json"});
+  EXPECT_EQ(r.status, app::kScriptFailed);
+  const std::string table = scratch_.Path() + "/PROD/CTL/_ANAMES.DBF";
+  EXPECT_EQ(r.err, "rqcfg: error 2 (File not found): Failure to open " + table + " [OpenDbf]\n"
+                   "{\"status\": 3, \"error\": 2, \"meaning\": \"File not found\", \"file\": \"" + table +
+                   "\", \"setting\": null, \"message\": \"error 2 (File not found): Failure to open " + table +
+                   " [OpenDbf]\"}\n");
+  const Result refused = Run({"--set", "OFFLINEDRV=12", "--json"});
+  EXPECT_NE(refused.err.find("\"setting\": \"OFFLINEDRV\""), std::string::npos) << refused.err;
+}
+
+// Another process holds the facility: a child that takes the directory's
+// lock and keeps it until it is killed.
+pid_t HoldFacility() {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int dir = open(".", O_RDONLY | O_DIRECTORY);
+    if (dir < 0 || flock(dir, LOCK_EX) != 0) _exit(1);
+    if (write(ready[1], "x", 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char byte = 0;
+  close(ready[1]);
+  const bool held = read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
+  return held ? child : -1;
+}
+
+pid_t holder = -1;
+unsigned waits = 0;
+void LetGoAtTheThirdWait(unsigned) {
+  if (++waits == 3 && holder > 0) {
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    holder = -1;
+  }
+}
+void CountWait(unsigned milliseconds) { waits += milliseconds; }
+
+TEST_F(Script, WaitingForAnotherCopy) {
+  holder = HoldFacility();
+  ASSERT_GT(holder, 0);
+  // Without --wait: refused at once, with the lock's own status.
+  Result r = Run({"--set", "OFFLINEDRV=e"});
+  EXPECT_EQ(r.status, app::kScriptBusy);
+  EXPECT_EQ(r.err, "rqcfg: another rqcfg is already running in this directory\n");
+  // A wait that runs out: a second's worth of pauses, then the refusal.
+  waits = 0;
+  platform::headless::OnDelay(CountWait);
+  r = Run({"--set", "OFFLINEDRV=e", "--wait=1", "--json"});
+  EXPECT_EQ(r.status, app::kScriptBusy);
+  EXPECT_EQ(waits, 1000u);
+  EXPECT_EQ(r.err, "rqcfg: another rqcfg still held the facility after 1 seconds: nothing written\n"
+                   "{\"status\": 4, \"error\": null, \"meaning\": \"another rqcfg holds the facility\", \"file\": "
+                   "null, \"setting\": null, \"message\": \"another rqcfg still held the facility after 1 seconds: "
+                   "nothing written\"}\n");
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));
+  // A wait without a limit ends when the other copy lets go.
+  waits = 0;
+  platform::headless::OnDelay(LetGoAtTheThirdWait);
+  r = Run({"--wait", "--set", "OFFLINEDRV=e"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(waits, 3u);
+  EXPECT_EQ(Run({"--show", "OFFLINEDRV"}).out, "E\n");
+  if (holder > 0) kill(holder, SIGKILL);
 }
 
 }  // namespace

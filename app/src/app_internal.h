@@ -47,6 +47,10 @@ void ClearFieldDefs();
 // Appends a definition (the name cut to 10 characters); the caller keeps
 // the count at 128 or below.
 void AddFieldDef(const std::string& name, char type, uint8_t width, uint8_t decimals);
+// The version or settings table's fields put into the field-definition
+// table, as the first run creates them.
+void DefineVersionFields();
+void DefineSettingsFields();
 // Create the empty version or settings table (CreateDbf) under its name, or
 // under the name given: the first run builds them under staging names.
 void CreateVersionTable(const std::string& file_name = "CTL\\_VER.DBF");
@@ -58,6 +62,12 @@ void InitDirectories();
 // The version and settings tables made with their default records when
 // missing.
 void InitControlFiles();
+// The settings record a first run writes.
+SettingsRecord DefaultSettings();
+// Whether InitDirectories and InitControlFiles would find nothing to do:
+// HELP\ and CTL\ there, no loose help file, both tables there. False, the
+// failure reported, when something cannot be looked up.
+bool ControlFilesComplete(bool& complete);
 
 // ---- Configuration form -------------------------------------------------------------
 

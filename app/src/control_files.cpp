@@ -55,13 +55,12 @@ void AddFieldDef(const std::string& name, char type, uint8_t width, uint8_t deci
   def.decimals = decimals;
 }
 
-void CreateVersionTable(const std::string& file_name) {
+void DefineVersionFields() {
   ClearFieldDefs();
   AddFieldDef("NUM", 'N', 5, 2);
-  table::CreateDbf(create_descriptor, file_name, field_def_count, field_defs);
 }
 
-void CreateSettingsTable(const std::string& file_name) {
+void DefineSettingsFields() {
   ClearFieldDefs();
   AddFieldDef("PROGPATH", 'C', 45, 0);
   AddFieldDef("ULOGPATH", 'C', 45, 0);
@@ -69,6 +68,15 @@ void CreateSettingsTable(const std::string& file_name) {
   AddFieldDef("REQDFILE", 'C', 8, 0);
   AddFieldDef("REQDNAME", 'C', 12, 0);
   AddFieldDef("REQPATH", 'C', 45, 0);
+}
+
+void CreateVersionTable(const std::string& file_name) {
+  DefineVersionFields();
+  table::CreateDbf(create_descriptor, file_name, field_def_count, field_defs);
+}
+
+void CreateSettingsTable(const std::string& file_name) {
+  DefineSettingsFields();
   table::CreateDbf(create_descriptor, file_name, field_def_count, field_defs);
 }
 
@@ -217,6 +225,30 @@ void SetVersionDefaults() { version_record.num = table::Real48{{129, 0, 0, 0, 0,
 void SetSettingsDefaults() { settings_record.ulogpath = "C:\\VAZU\\"; }
 
 }  // namespace
+
+SettingsRecord DefaultSettings() {
+  SettingsRecord record{};
+  record.ulogpath = "C:\\VAZU\\";
+  return record;
+}
+
+bool ControlFilesComplete(bool& complete) {
+  complete = false;
+  bool there = false;
+  for (const char* dir : {"HELP\\", "CTL\\"}) {
+    if (!LookedUp(platform::LookUpDir(dir, there), dir, "DirExists")) return false;
+    if (!there) return true;
+  }
+  if (!LookedUp(platform::LookUpFile("RQC.HLP", there), "RQC.HLP", "FileExists")) return false;
+  if (there) return true;
+  for (const char* name : {"CTL\\_VER.DBF", "CTL\\_GSET.DBF"}) {
+    bool missing = false;
+    if (!TableMissing(name, missing)) return false;
+    if (missing) return true;
+  }
+  complete = true;
+  return true;
+}
 
 bool WorkingDirectoryThere() {
   if (platform::WorkingDirectoryExists()) return true;

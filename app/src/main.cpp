@@ -35,8 +35,13 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     app::ScriptRequest request;
     std::string problem;
-    if (!app::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), request, problem)) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!app::ParseArguments(arguments, request, problem)) {
       std::fprintf(stderr, "rqcfg: %s\n", problem.c_str());
+      if (app::AsksForJson(arguments)) {
+        std::fputs(app::kUsage, stderr);
+        return Answer(stderr, app::ArgumentErrorObject(problem).c_str(), 2);
+      }
       return Answer(stderr, app::kUsage, 2);
     }
     if (request.action == app::ScriptRequest::kHelp) return Answer(stdout, app::kUsage, 0);

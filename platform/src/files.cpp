@@ -890,7 +890,16 @@ DirectoryLock LockWorkingDirectory(std::string& problem) {
   // The directory itself carries the lock: it goes with the process, however
   // that ends, and leaves nothing behind.
   problem.clear();
-  if (files.lock_fd >= 0) return DirectoryLock::kTaken;
+  if (files.lock_fd >= 0) {
+    // Held already, for this directory or (a process that went on to
+    // another facility) let go first.
+    struct stat held, here;
+    if (HostFstat(files.lock_fd, &held) == 0 && HostStat(".", &here) == 0 && held.st_dev == here.st_dev &&
+        held.st_ino == here.st_ino)
+      return DirectoryLock::kTaken;
+    HostClose(files.lock_fd);
+    files.lock_fd = -1;
+  }
   int dir = HostOpen(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) {
     problem = std::strerror(errno);

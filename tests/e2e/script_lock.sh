@@ -1,6 +1,6 @@
 # The command line beside the form in a real terminal: --show after a first
 # run and after a form session that saved; while the form runs, --set and
-# --choose are refused by the one-copy lock (status 1, the table untouched)
+# --choose are refused by the one-copy lock (status 4, the table untouched)
 # and --show still reads; once the form is gone they write, python3-dbfread
 # reads what they wrote, and the form shows it.
 source "$TEST_SRC/e2e/tmux_helpers.bash"
@@ -62,7 +62,7 @@ wait_for_text " Configuration "
 before=$(sha256sum "$facility/CTL/_GSET.DBF")
 for arguments in "--set OFFLINEDRV=q" "--choose UTILS 2"; do
   script $arguments
-  [[ $status == 1 && $err == "rqcfg: another rqcfg is already running in this directory" ]] ||
+  [[ $status == 4 && $err == "rqcfg: another rqcfg is already running in this directory" ]] ||
     fail "$arguments beside the form: status $status, standard error: $err"
 done
 [[ $(sha256sum "$facility/CTL/_GSET.DBF") == "$before" ]] || fail "a refused --set changed the table"

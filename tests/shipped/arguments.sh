@@ -42,7 +42,7 @@ run -h
 # names every option with an example.
 (($(wc -l <<<"$usage") <= 21)) || fail "the usage has $(wc -l <<<"$usage") lines"
 ! grep -q '.\{80\}' <<<"$usage" || fail "the usage has a line of 80 columns or more"
-for option in --show --set --areas --directories --choose --dir --json -h -V; do
+for option in --show --set --areas --directories --choose --check --dry-run --wait=60 --dir --json -h -V; do
   grep -qE -- "rqcfg( [^ ]+)* $option( |$)" <<<"$usage" || fail "the usage has no example of $option"
 done
 
@@ -75,7 +75,7 @@ refused --version --help --version
 refused x --version x
 refused x x --help
 refused "a b" "a b" c
-refused --json --show --json --json
+refused --areas --show --areas --areas
 refused --show --areas --show
 refused --set --show --set X=1
 
@@ -89,13 +89,27 @@ complained() {
 }
 complained "--dir needs a DIRECTORY" --show --dir
 complained "--dir needs a DIRECTORY" --dir= --show
-complained "--set needs NAME=VALUE" --set
+complained "--set needs NAME=VALUE (or -, for lines of standard input)" --set
 complained '"PROGPATH" is not NAME=VALUE' --set PROGPATH
-complained "--directories needs an AREA" --directories --json
-complained "--choose needs an AREA and a NUMBER" --choose 1
-complained "--json goes with --show, --areas or --directories" --set X=1 --json
-complained "--json goes with --show, --areas or --directories" --json
-complained "--dir goes with --show, --set, --areas, --directories or --choose" --dir .
+complained "--directories needs an AREA" --directories --check
+complained "--choose needs an AREA and a DIRECTORY" --choose 1
+complained "--show needs setting names, not an empty one" --show PROGPATH ""
+complained "--wait goes with --set or --choose" --show --wait
+complained "--dry-run goes with --set or --choose" --check --dry-run
+complained "--wait=SECONDS needs a whole number of seconds" --set X=1 --wait=soon
+complained "--dir and --json go with --show, --set, --areas, --directories, --choose or --check" --dir .
+
+# With --json the usage is followed by the error object, on one line.
+run --show --json --json
+[[ $status == 2 && -z $out ]] || fail "--show --json --json: status $status, standard output: $out"
+[[ $err == "rqcfg: unexpected argument \"--json\""$'\n'"$usage"$'\n'* ]] || fail "--show --json --json: $err"
+/usr/bin/python3 - "$(tail -n 1 <<<"$err")" <<'PY' || fail "--show --json --json: the error object: $err"
+import json, sys
+o = json.loads(sys.argv[1])
+assert list(o) == ["status", "error", "meaning", "file", "setting", "message"], o
+assert o["status"] == 2 and o["error"] is None and o["file"] is None and o["setting"] is None, o
+assert o["message"] == 'unexpected argument "--json"', o
+PY
 
 # An answer that cannot be written is not a success.
 for option in --help --version; do

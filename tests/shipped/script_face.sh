@@ -74,7 +74,10 @@ EOF
 # ---- --set, bad values: refused, named, nothing written ------------------------------------
 before=$(sha256sum CTL/_GSET.DBF)
 while IFS='|' read -r assignment complaint; do
-  expect 2 "" --set OFFLINEDRV=a "$assignment"
+  # Beside a good value of another setting, which is not written either.
+  good=OFFLINEDRV=a
+  [[ $assignment != OFFLINEDRV=* ]] || good=ULOGPATH=/x
+  expect 2 "" --set "$good" "$assignment"
   [[ $err == "rqcfg: $complaint" ]] || fail "--set $assignment: $err"
   [[ $(sha256sum CTL/_GSET.DBF) == "$before" ]] || fail "--set $assignment changed the table"
 done <<'EOF'
@@ -83,9 +86,9 @@ ULOGPATH=pppppppppppppppppppppppppppppppppppppppppppppp\|ULOGPATH: a path has at
 PROGPATH=/€|PROGPATH: the value holds a character that code page 437 has not
 OFFLINEDRV=ab|OFFLINEDRV: the offline drive is one letter, A to Z
 OFFLINEDRV=7|OFFLINEDRV: the offline drive is one letter, A to Z
-REQDFILE=X|REQDFILE is taken from the product's directory: rqcfg --choose AREA NUMBER, as F2 on the form
-REQDNAME=X|REQDNAME is taken from the product's directory: rqcfg --choose AREA NUMBER, as F2 on the form
-REQPATH=X|REQPATH is taken from the product's directory: rqcfg --choose AREA NUMBER, as F2 on the form
+REQDFILE=X|REQDFILE is taken from the product's directory: rqcfg --choose AREA DIRECTORY, as F2 on the form
+REQDNAME=X|REQDNAME is taken from the product's directory: rqcfg --choose AREA DIRECTORY, as F2 on the form
+REQPATH=X|REQPATH is taken from the product's directory: rqcfg --choose AREA DIRECTORY, as F2 on the form
 COLOR=red|no setting named "COLOR"; the settings are PROGPATH, ULOGPATH, OFFLINEDRV, REQDFILE, REQDNAME and REQPATH
 EOF
 expect 2 "" --set $'PROGPATH=/\xff'

@@ -317,6 +317,9 @@ bool FileExists(const std::string& name);
 // No file is made for it.
 enum class DirectoryLock { kTaken, kHeld, kFailed };
 DirectoryLock LockWorkingDirectory(std::string& problem);
+// Whether another process holds that lock now, without keeping it: kTaken
+// when it could be had (and was let go again), kHeld or kFailed as above.
+DirectoryLock ProbeWorkingDirectoryLock(std::string& problem);
 bool DirExists(const std::string& path);
 void MakeDir(const std::string& path);
 // Any directory entry of the name, a symbolic link included (not followed,
@@ -331,6 +334,10 @@ bool EntryExists(const std::string& name);
 int LookUpFile(const std::string& name, bool& found);   // as FileExists
 int LookUpDir(const std::string& path, bool& found);    // as DirExists
 int LookUpEntry(const std::string& name, bool& found);  // as EntryExists
+// Whether this process may make and remove entries in the directory of
+// that name, asked without trying: 0, or the DOS code of why not (5 no
+// permission or a read-only file system, 3 no such directory).
+int CheckWritable(const std::string& name);
 // The working directory can be found: false once it has been removed, when
 // every relative name fails with 3.
 bool WorkingDirectoryExists();
