@@ -666,9 +666,9 @@ TEST_F(Script, WaitingForAnotherCopy) {
   r = Run({"--set", "OFFLINEDRV=e", "--wait=1", "--json"});
   EXPECT_EQ(r.status, app::kScriptBusy);
   EXPECT_EQ(waits, 1000u);
-  EXPECT_EQ(r.err, "rqcfg: another rqcfg still held the facility after 1 seconds: nothing written\n"
+  EXPECT_EQ(r.err, "rqcfg: another rqcfg still held the facility after 1 second: nothing written\n"
                    "{\"status\": 4, \"error\": null, \"meaning\": \"another rqcfg holds the facility\", \"file\": "
-                   "null, \"setting\": null, \"message\": \"another rqcfg still held the facility after 1 seconds: "
+                   "null, \"setting\": null, \"message\": \"another rqcfg still held the facility after 1 second: "
                    "nothing written\"}\n");
   EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));
   // A wait without a limit ends when the other copy lets go.

@@ -238,7 +238,7 @@ bool HoldLock(const ScriptRequest& request, int& status) {
           continue;
         }
         Say(request.wait ? "another rqcfg still held the facility after " + std::to_string(request.wait_seconds) +
-                               " seconds: nothing written"
+                               (request.wait_seconds == 1 ? " second" : " seconds") + ": nothing written"
                          : "another rqcfg is already running in this directory");
         status = kScriptBusy;
         return false;

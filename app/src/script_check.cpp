@@ -288,8 +288,7 @@ int Check(const ScriptRequest& request) {
   }
   Print(request.json ? text + "]\n" : text);
   if (problems == 0) return kScriptDone;
-  failure.message = std::to_string(problems) + " of the " + std::to_string(results.size()) +
-                    " checks found a problem";
+  Say(std::to_string(problems) + " of the " + std::to_string(results.size()) + " checks found a problem");
   return kScriptProblems;
 }
 
