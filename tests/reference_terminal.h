@@ -15,8 +15,10 @@
 // wrap pending after the last column (the terminfo am + xenl behaviour) or,
 // for a terminal without xenl, an immediate wrap; a scrolling region; the
 // G0 and G1 character sets with the line-drawing set; the alternate screen
-// as a second buffer; answers to cursor-position requests. Every character
-// is one column wide. Tab stops are fixed every eight columns. Unknown
+// as a second buffer; answers to cursor-position requests; on the Linux
+// console its mode without UTF-8 and its code page 437 mapping, and each
+// character as the glyph of the console's font that shows it. Every
+// character is one column wide. Tab stops are fixed every eight columns. Unknown
 // control sequences and strings (OSC, DCS, APC, PM, SOS) are swallowed.
 //
 // Procedural like the program: a Terminal holds the state, free functions
@@ -90,6 +92,15 @@ struct Options {
   // The Linux console's palette sequences ESC ] R and ESC ] P nrrggbb end
   // without a terminator.
   bool linux_palette = false;
+  // The Linux console's character modes (console_codes(4), the kernel's
+  // drivers/tty/vt): ESC % @ leaves UTF-8 for its 8-bit mode, ESC % G (or
+  // ESC % 8) enters it again; ESC ( U and ESC ) U map G0 or G1 to code page
+  // 437, ESC ( B to Latin-1, ESC ( 0 to the line-drawing set, mappings that
+  // only the 8-bit mode uses. There only NUL, BEL to SI, CAN, SUB, ESC, DEL
+  // and CSI (0x9B) are controls; every other byte shows its glyph. A cell
+  // holds the glyph of the console's default font (code page 437 with its
+  // Unicode table) that shows the character: ShownGlyph.
+  bool linux_charsets = false;
   // A DEC VT100: no colours, no insert, delete or erase of characters or
   // lines, no scrolling sequences (only the region's), no row or column
   // positioning of its own (only CUP), no insert mode, no cursor hiding, no
@@ -126,6 +137,7 @@ inline Options OptionsFor(std::string_view term) {
     o.bce = true;
     o.rep = false;
     o.linux_palette = true;
+    o.linux_charsets = true;
     o.line_drawing = LineDrawing::kLinux;
   } else if (term == "screen" || term == "screen-256color" || term == "tmux-256color" || term == "tmux") {
     o.rep_ascii_only = true;
@@ -160,6 +172,7 @@ struct SavedCursor {
   bool pending_wrap = false;
   Pen pen;
   bool g0_graphics = false, g1_graphics = false, shifted_out = false;
+  bool g0_cp437 = false, g1_cp437 = false;
 };
 
 namespace detail {
@@ -184,7 +197,9 @@ struct Terminal {
   bool insert = false;         // IRM (CSI 4 h / l)
   Pen pen;
   bool g0_graphics = false, g1_graphics = false;  // the line-drawing set designated
+  bool g0_cp437 = false, g1_cp437 = false;        // code page 437 designated (the Linux console)
   bool shifted_out = false;                       // SO: G1 in use
+  bool utf8 = true;                               // the bytes are UTF-8 now (options.utf8 at the start)
   SavedCursor saved[2];                           // for the normal and the alternate screen
   // CSI ? n s: DECAWM and DECTCEM as saved.
   bool saved_autowrap = true, saved_cursor_visible = true;
@@ -204,6 +219,58 @@ struct Terminal {
   char32_t utf8_value = 0, utf8_least = 0;
   int utf8_left = 0;
 };
+
+namespace detail {
+
+// Code page 437 as the Linux console maps it to Unicode (its IBMPC_MAP).
+inline constexpr char16_t kConsoleCp437[256] = {
+    0x0000, 0x263a, 0x263b, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25d8, 0x25cb, 0x25d9, 0x2642, 0x2640,
+    0x266a, 0x266b, 0x263c, 0x25b6, 0x25c0, 0x2195, 0x203c, 0x00b6, 0x00a7, 0x25ac, 0x21a8, 0x2191, 0x2193,
+    0x2192, 0x2190, 0x221f, 0x2194, 0x25b2, 0x25bc, 0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026,
+    0x0027, 0x0028, 0x0029, 0x002a, 0x002b, 0x002c, 0x002d, 0x002e, 0x002f, 0x0030, 0x0031, 0x0032, 0x0033,
+    0x0034, 0x0035, 0x0036, 0x0037, 0x0038, 0x0039, 0x003a, 0x003b, 0x003c, 0x003d, 0x003e, 0x003f, 0x0040,
+    0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047, 0x0048, 0x0049, 0x004a, 0x004b, 0x004c, 0x004d,
+    0x004e, 0x004f, 0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057, 0x0058, 0x0059, 0x005a,
+    0x005b, 0x005c, 0x005d, 0x005e, 0x005f, 0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
+    0x0068, 0x0069, 0x006a, 0x006b, 0x006c, 0x006d, 0x006e, 0x006f, 0x0070, 0x0071, 0x0072, 0x0073, 0x0074,
+    0x0075, 0x0076, 0x0077, 0x0078, 0x0079, 0x007a, 0x007b, 0x007c, 0x007d, 0x007e, 0x2302, 0x00c7, 0x00fc,
+    0x00e9, 0x00e2, 0x00e4, 0x00e0, 0x00e5, 0x00e7, 0x00ea, 0x00eb, 0x00e8, 0x00ef, 0x00ee, 0x00ec, 0x00c4,
+    0x00c5, 0x00c9, 0x00e6, 0x00c6, 0x00f4, 0x00f6, 0x00f2, 0x00fb, 0x00f9, 0x00ff, 0x00d6, 0x00dc, 0x00a2,
+    0x00a3, 0x00a5, 0x20a7, 0x0192, 0x00e1, 0x00ed, 0x00f3, 0x00fa, 0x00f1, 0x00d1, 0x00aa, 0x00ba, 0x00bf,
+    0x2310, 0x00ac, 0x00bd, 0x00bc, 0x00a1, 0x00ab, 0x00bb, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561,
+    0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255d, 0x255c, 0x255b, 0x2510, 0x2514, 0x2534, 0x252c,
+    0x251c, 0x2500, 0x253c, 0x255e, 0x255f, 0x255a, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256c, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256b, 0x256a, 0x2518, 0x250c, 0x2588, 0x2584,
+    0x258c, 0x2590, 0x2580, 0x03b1, 0x00df, 0x0393, 0x03c0, 0x03a3, 0x03c3, 0x00b5, 0x03c4, 0x03a6, 0x0398,
+    0x03a9, 0x03b4, 0x221e, 0x03c6, 0x03b5, 0x2229, 0x2261, 0x00b1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00f7,
+    0x2248, 0x00b0, 0x2219, 0x00b7, 0x221a, 0x207f, 0x00b2, 0x25a0, 0x00a0,
+};
+
+// Characters that the console's default font shows with the glyph of
+// another (its Unicode table, cp437.uni): those of the dingbats and the
+// Greek letters, and the replacement character.
+struct FontAlias {
+  char32_t ch;
+  uint8_t position;
+};
+inline constexpr FontAlias kConsoleAliases[] = {
+    {0x25C6, 0x04}, {0x00A4, 0x0F}, {0x25BA, 0x10}, {0x25C4, 0x11}, {0x03B2, 0xE1}, {0x03BC, 0xE6},
+    {0x00D8, 0xE8}, {0x2126, 0xEA}, {0x00F0, 0xEB}, {0x00F8, 0xED}, {0x2208, 0xEE}, {0xFFFD, 0xFE},
+};
+
+}  // namespace detail
+
+// The character as a terminal shows it: on the Linux console the
+// character of code page 437 whose glyph of the font shows it (U+25BA and
+// U+25B6 are one glyph there); elsewhere the character itself.
+inline char32_t ShownGlyph(const Options& options, char32_t ch) {
+  if (!options.linux_charsets || (ch >= 0x20 && ch < 0x7F)) return ch;
+  for (int i = 1; i < 256; ++i)
+    if (detail::kConsoleCp437[i] == ch) return ch;
+  for (const detail::FontAlias& a : detail::kConsoleAliases)
+    if (a.ch == ch) return detail::kConsoleCp437[a.position];
+  return ch;
+}
 
 namespace detail {
 
@@ -301,8 +368,10 @@ inline void Print(Terminal& t, char32_t ch) {
       Index(t);
     }
   }
-  const bool graphics = t.shifted_out ? t.g1_graphics : t.g0_graphics;
-  const char32_t glyph = graphics && ch < 0x80 ? LineDrawingGlyph(t.options.line_drawing, ch) : ch;
+  // The Linux console maps characters only in its 8-bit mode.
+  const bool graphics = (t.shifted_out ? t.g1_graphics : t.g0_graphics) && !(t.options.linux_charsets && t.utf8);
+  const char32_t glyph =
+      ShownGlyph(t.options, graphics && ch < 0x80 ? LineDrawingGlyph(t.options.line_drawing, ch) : ch);
   if (t.insert) {
     for (int c = cols - 1; c > t.col; --c) At(t, t.row, c) = At(t, t.row, c - 1);
   }
@@ -329,7 +398,8 @@ inline void Print(Terminal& t, char32_t ch) {
 
 inline void SaveCursor(Terminal& t) {
   SavedCursor& s = t.saved[t.alternate ? 1 : 0];
-  s = SavedCursor{true, t.row, t.col, t.pending_wrap, t.pen, t.g0_graphics, t.g1_graphics, t.shifted_out};
+  s = SavedCursor{true,          t.row,         t.col,         t.pending_wrap, t.pen,
+                  t.g0_graphics, t.g1_graphics, t.shifted_out, t.g0_cp437,     t.g1_cp437};
 }
 
 // Without a saved cursor: the top left, the default rendition and sets.
@@ -343,6 +413,8 @@ inline void RestoreCursor(Terminal& t) {
     t.g0_graphics = s.g0_graphics;
     t.g1_graphics = s.g1_graphics;
     t.shifted_out = s.shifted_out;
+    t.g0_cp437 = s.g0_cp437;
+    t.g1_cp437 = s.g1_cp437;
   }
   t.pending_wrap = s.pending_wrap && !t.options.wrap_past_edge;
 }
@@ -373,6 +445,8 @@ inline void FullReset(Terminal& t) {
   t.insert = false;
   t.pen = Pen{};
   t.g0_graphics = t.g1_graphics = t.shifted_out = false;
+  t.g0_cp437 = t.g1_cp437 = false;
+  t.utf8 = t.options.utf8;
   t.saved[0] = t.saved[1] = SavedCursor{};
   t.saved_autowrap = t.saved_cursor_visible = true;
   t.autowrap_saved = t.cursor_visible_saved = false;
@@ -387,6 +461,7 @@ inline void SoftReset(Terminal& t) {
   t.insert = false;
   t.pen = Pen{};
   t.g0_graphics = t.g1_graphics = t.shifted_out = false;
+  t.g0_cp437 = t.g1_cp437 = false;
   t.top = 0;
   t.bottom = t.options.rows - 1;
   t.saved[0] = t.saved[1] = SavedCursor{};
@@ -452,8 +527,13 @@ inline void EscDispatch(Terminal& t, std::string_view intermediates, uint8_t fin
     }
   } else if (intermediates == "(") {
     t.g0_graphics = final == '0';
+    t.g0_cp437 = t.options.linux_charsets && final == 'U';
   } else if (intermediates == ")") {
     t.g1_graphics = final == '0';
+    t.g1_cp437 = t.options.linux_charsets && final == 'U';
+  } else if (intermediates == "%" && t.options.linux_charsets) {
+    if (final == '@') t.utf8 = false;
+    if (final == 'G' || final == '8') t.utf8 = true;
   }
 }
 
@@ -791,8 +871,33 @@ inline void BeginString(Terminal& t, bool osc) {
   t.osc = osc;
 }
 
+// A byte in the Linux console's 8-bit mode: a control only where the
+// kernel takes it as one, else the glyph of the byte in the set in use.
+inline void LinuxEightBit(Terminal& t, uint8_t b) {
+  constexpr uint32_t kControls = 0x0d00ff81;  // NUL, BEL to SI, CAN, SUB, ESC
+  if (b == 0x1B) {
+    BeginEscape(t);
+  } else if (b == 0x9B) {
+    t.state = Parse::kCsi;
+    t.sequence.clear();
+    t.sequence_bad = false;
+  } else if (b < 0x20 && ((kControls >> b) & 1) != 0) {
+    Execute(t, b);
+  } else if (b == 0x7F) {
+    // DEL: nothing
+  } else if (t.shifted_out ? t.g1_cp437 : t.g0_cp437) {
+    Print(t, kConsoleCp437[b]);
+  } else {
+    Print(t, b);  // Latin-1, or the line-drawing set (Print maps it)
+  }
+}
+
 // A byte in the ground state (text and C0 controls), UTF-8 decoded.
 inline void Ground(Terminal& t, uint8_t b) {
+  if (t.options.linux_charsets && !t.utf8) {
+    LinuxEightBit(t, b);
+    return;
+  }
   if (t.utf8_left > 0) {
     if ((b & 0xC0) == 0x80) {
       t.utf8_value = (t.utf8_value << 6) | (b & 0x3F);
@@ -816,7 +921,7 @@ inline void Ground(Terminal& t, uint8_t b) {
     // DEL: nothing
   } else if (b < 0x80) {
     Print(t, b);
-  } else if (!t.options.utf8) {
+  } else if (!t.utf8) {
     if (b >= 0xA0) Print(t, b);
   } else if (b >= 0xC2 && b <= 0xDF) {
     t.utf8_value = b & 0x1F;
@@ -903,7 +1008,7 @@ inline bool Step(Terminal& t, uint8_t b) {
       if (--t.palette_left == 0) t.state = Parse::kGround;
       return true;
     case Parse::kString:
-      if (cancel || (b == 0x07 && t.osc) || (!t.options.utf8 && b == 0x9C))
+      if (cancel || (b == 0x07 && t.osc) || (!t.utf8 && b == 0x9C))
         t.state = Parse::kGround;
       else if (b == 0x1B)
         t.state = Parse::kStringEsc;

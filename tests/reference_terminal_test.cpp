@@ -1,8 +1,8 @@
 // The reference terminal the output tests check against: the pending wrap,
 // the scrolling region with index and reverse index, REP as xterm, tmux and
 // terminals without it take it, erasing with and without bce, the
-// line-drawing set, the graphic rendition, and the rest of what the
-// program's output uses. Each screen case is also fed one byte at a time.
+// line-drawing set, the Linux console's 8-bit mode with code page 437, the
+// graphic rendition, and the rest of what the program's output uses. Each screen case is also fed one byte at a time.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -211,7 +211,9 @@ const GlyphCase kGlyphCases[] = {
     {"cross, shade, diamond, degree, plus-minus, bullet", "xterm-256color", "\x1b(0" "na`fg~\x1b(B",
      "\u253C\u2592\u25C6\u00B0\u00B1\u00B7"},
     {"xterm has no arrows or block", "xterm-256color", "\x1b(0+,-.0\x1b(B", "+,-.0"},
-    {"the Linux console's arrows and block", "linux", "\x1b(0+,-.0\x1b(B", "\u2192\u2190\u2191\u2193\u2588"},
+    {"the Linux console's arrows and block, in its 8-bit mode", "linux", "\x1b%@\x1b(0+,-.0\x1b(B",
+     "\u2192\u2190\u2191\u2193\u2588"},
+    {"the Linux console maps nothing in UTF-8", "linux", "\x1b(0q\x1b(Uq\xe2\x96\x91", "qq\u2591"},
     {"tmux's arrows and block", "tmux-256color", "\x1b(0+,-.0\x1b(B", "\u2192\u2190\u2191\u2193\u25AE"},
     {"ESC ( B is ASCII again", "xterm-256color", "\x1b(0q\x1b(Bq", "\u2500q"},
     {"G1 by SO and SI, as vt100 and linux do it", "vt100", "\x1b)0q\x0eq\x0fq", "q\u2500q"},
@@ -238,6 +240,43 @@ TEST(ReferenceTerminal, LineDrawingAndCharacters) {
   rt::Terminal t = rt::NewTerminal(latin1);
   rt::Feed(t, "\xe9\x9b\xb0");
   EXPECT_EQ(rt::RowText(t, 0), Padded("\u00E9\u00B0", 10));
+}
+
+// The Linux console in its 8-bit mode (ESC % @) with code page 437 in G0
+// (ESC ( U): one byte a glyph but for the bytes the kernel takes as
+// controls; and back in UTF-8 (ESC % G) with Latin-1 (ESC ( B).
+TEST(ReferenceTerminal, LinuxConsoleCharacterModes) {
+  RunScreenCases({
+      {"code page 437 from one byte each, the dingbats too", Small("linux"),
+       "\x1b%@\x1b(U\xb0\xc9\xcd\x01\x10\x19\x1c\xe1\xfe\xff", {"\u2591\u2554\u2550\u263A\u25B6\u2193\u221F\u00DF\u25A0\u00A0"},
+       0, 9, true},
+      {"its controls act: BS, LF, CR, SO with G1 of the line-drawing set, SI", Small("linux"),
+       "\x1b%@\x1b(U\x1b)0ab\x08" "c\nd\re\x0eq\x0fq", {"ac", "e\u2500q"}, 1, 3},
+      {"BEL, DEL and NUL show nothing", Small("linux"), std::string("\x1b%@\x1b(Ua\x07\x7f\x00" "b", 11), {"ab"}, 0, 2},
+      {"CSI from its 8-bit form, CAN ends a sequence", Small("linux"),
+       "\x1b%@\x1b(U\x9b" "2;3Hx\x1b[\x18y", {"", "  xy"}, 1, 4},
+      {"Latin-1 in G0", Small("linux"), "\x1b%@\x1b(B\xb0\xe9", {"\u00B0\u00E9"}, 0, 2},
+      {"UTF-8 again: the mapping no longer used", Small("linux"), "\x1b%@\x1b(U\xb0\x1b%G\xc3\xa9\x1b%8\xe2\x96\x91",
+       {"\u2591\u00E9\u2591"}, 0, 3},
+      {"a glyph in UTF-8 between bytes of code page 437", Small("linux"),
+       "\x1b%@\x1b(U\xb0\x1b%G\xe2\x86\x91\x1b%@\xb1", {"\u2591\u2191\u2592"}, 0, 3},
+  });
+  // Other terminals know neither the modes nor the mapping.
+  rt::Terminal t = rt::NewTerminal(Small("xterm-256color"));
+  rt::Feed(t, "\x1b%@\x1b(U\xe2\x96\x91");
+  EXPECT_EQ(rt::RowText(t, 0), Padded("\u2591", 10));
+  // The mapping is kept with the cursor and reset with the terminal.
+  rt::Terminal c = rt::NewTerminal(Small("linux"));
+  rt::Feed(c, "\x1b%@\x1b(U\x1b" "7\x1b(B\x1b" "8\xb0\x1b" "c");
+  EXPECT_EQ(rt::CellAt(c, 0, 0).ch, U' ');
+  EXPECT_TRUE(c.utf8);
+  EXPECT_FALSE(c.g0_cp437);
+  rt::Feed(c, "\x1b%@\x1b(U\x1b" "7\x1b(B\x1b" "8\xb0");
+  EXPECT_EQ(rt::CellAt(c, 0, 0).ch, U'\u2591');
+  // What the console's font shows is compared, not the character sent.
+  EXPECT_EQ(rt::ShownGlyph(rt::OptionsFor("linux"), U'\u25BA'), U'\u25B6');
+  EXPECT_EQ(rt::ShownGlyph(rt::OptionsFor("linux"), U'\u2591'), U'\u2591');
+  EXPECT_EQ(rt::ShownGlyph(rt::OptionsFor("xterm-256color"), U'\u25BA'), U'\u25BA');
 }
 
 struct RenditionCase {

@@ -2,9 +2,10 @@
 // meets most (xterm-256color, vt100, linux, screen, st-256color), loaded as
 // the program loads them: small changes of cells with the exact bytes they
 // cost, the repeat only after the terminal has shown it carries it out, the
-// line-drawing set ended before every hand-back and redraw from scratch,
-// nothing painted past the screen's last column, and the picture left
-// behind in the live screen's looks.
+// Linux console's own code page in one byte a glyph and given back on every
+// way out, the line-drawing set ended before every hand-back and redraw
+// from scratch, nothing painted past the screen's last column, and the
+// picture left behind in the live screen's looks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "../platform/src/terminal.h"
 #include "../platform/src/terminal_facts.h"
 #include "platform/platform.h"
+#include "reference_terminal.h"
 
 namespace {
 
@@ -182,11 +184,30 @@ TEST(ScreenEncoder, TakeoverProbesTheRepeatOutOfTheKeysWay) {
   EXPECT_NE(TakeOver(c).find("\x1b[25;1H \x1b[2b\x1b[6n\x1b[H\x1b[2J"), std::string::npos);
   EXPECT_EQ(c.facts.probe.answers_due, 1);
 
-  for (const char* term : {"screen", "linux", "vt100", "st-256color"}) {
+  // Without rep in the description but with the position request: the
+  // standard repeat is probed (tmux carries it out). The Linux console's
+  // glyphs are one byte each: the blank alone.
+  struct Case {
+    const char* term;
+    const char* probe;  // empty: none
+    int answers;
+  };
+  for (const Case& k : {Case{"tmux-256color", "\x1b[25;1H \x1b[2b\x1b[6n\x1b[25;1H\xc2\xa0\x1b[2b\x1b[6n\x1b[H\x1b[J", 2},
+                        Case{"screen", "\x1b[25;1H \x1b[2b\x1b[6n\x1b[25;1H\xc2\xa0\x1b[2b\x1b[6n\x1b[H\x1b[J", 2},
+                        Case{"vt100", "\x1b[25;1H \x1b[2b\x1b[6n\x1b[25;1H\xc2\xa0\x1b[2b\x1b[6n\x1b[H\x1b[J", 2},
+                        Case{"linux", "\x1b[25;1H \x1b[2b\x1b[6n\x1b[H\x1b[J", 1},
+                        Case{"sun", "", 0}}) {
     Loaded other;
-    Load(other, term, true);
-    EXPECT_EQ(TakeOver(other).find("\x1b[6n"), std::string::npos) << term << ": no repeat described, no probe";
-    EXPECT_EQ(other.facts.probe.answers_due, 0) << term;
+    Load(other, k.term, true);
+    std::string taken = TakeOver(other);
+    if (*k.probe == '\0') {
+      EXPECT_EQ(taken.find("b\x1b"), std::string::npos) << k.term << ": no position request, no probe";
+    } else {
+      std::size_t from = taken.find("\x1b[25;1H");
+      ASSERT_NE(from, std::string::npos) << k.term << ": " << Visible(taken);
+      EXPECT_BYTES(taken.substr(from), k.probe);
+    }
+    EXPECT_EQ(other.facts.probe.answers_due, k.answers) << k.term;
   }
 }
 
@@ -222,8 +243,58 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"carried out for both", {{25, 4}, {25, 4}}, true, true},
                       ProbeCase{"ignored (the cursor moved by the glyph only)", {{25, 2}, {25, 2}}, false, false},
                       ProbeCase{"for ASCII only", {{25, 4}, {25, 2}}, true, false},
-                      ProbeCase{"an answer for another row is not the probe's", {{1, 4}, {7, 4}}, false, false}),
+                      ProbeCase{"an answer for another row is not the probe's", {{1, 4}, {7, 4}}, false, false},
+                      ProbeCase{"taken for something else (the cursor elsewhere)", {{25, 3}, {25, 5}}, false, false}),
     [](const auto& param) { return "case" + std::to_string(param.index); });
+
+// ---- The Linux console's own code page -------------------------------------------------
+
+TEST(ScreenEncoder, SendsTheLinuxConsoleCodePage437InOneByteAGlyph) {
+  // In a UTF-8 locale, outside tmux and screen: the 8-bit mode with code
+  // page 437 in G0 from the takeover on.
+  struct Case {
+    bool utf8, multiplexer;
+    bool own_code_page;
+  };
+  for (const Case& k : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}}) {
+    Loaded t;
+    Load(t, "linux", k.utf8, kRows, kColumns, k.multiplexer);
+    std::string taken = TakeOver(t);
+    EXPECT_EQ(taken.find("\x1b%@\x1b(U") != std::string::npos, k.own_code_page) << Visible(taken);
+    EXPECT_EQ(EncodeHandBack(t.facts, t.view).find("\x1b%G\x1b(B") != std::string::npos, k.own_code_page);
+  }
+
+  Loaded t;
+  Load(t, "linux", true);
+  std::string taken = TakeOver(t);
+  EXPECT_LT(taken.find("\x1b%@\x1b(U"), taken.find("\x1b[25;1H")) << "switched before the probe";
+  reference_terminal::Terminal console = reference_terminal::NewTerminal(reference_terminal::OptionsFor("linux"));
+  reference_terminal::Feed(console, taken);
+  std::vector<Cell> cells = Blank();
+  reference_terminal::Feed(console, Update(t, cells));
+  // The shade, a double line and a dingbat one byte each; the bytes that
+  // the console takes as controls (the arrows up, right and left, the
+  // bullet, DEL's house) in UTF-8 for a moment; NUL as a blank.
+  Fill(cells, 0, 0, 2, Cell{0xB0, 0x1F});
+  Put(cells, 0, 3, std::string("\xcd\x01\x19\x18\x1a\x1b\x07\x7f\x9b", 9), 0x1F);
+  cells[12] = Cell{0, 0x1F};
+  Put(cells, 0, 13, "x", 0x1F);
+  std::string bytes = Update(t, cells);
+  EXPECT_BYTES(bytes, "\x1b[1;37;44m\xb0\xb0\xb0\xcd\x01\x19"
+                      "\x1b%G\xe2\x86\x91\x1b%@\x1b%G\xe2\x86\x92\x1b%@\x1b%G\xe2\x86\x90\x1b%@"
+                      "\x1b%G\xe2\x80\xa2\x1b%@\x1b%G\xe2\x8c\x82\x1b%@\x1b%G\xc2\xa2\x1b%@ x");
+  reference_terminal::Feed(console, bytes);
+  EXPECT_EQ(reference_terminal::RowText(console, 0),
+            "\u2591\u2591\u2591\u2550\u263A\u2193\u2191\u2192\u2190\u2022\u2302\u00A2 x" + std::string(66, ' '));
+
+  // Every way out gives the console back in UTF-8 with Latin-1 in G0; a
+  // suspension is taken over again; the picture left behind is in UTF-8.
+  EXPECT_BYTES(EncodeHandBack(t.facts, t.view), "\x0f\x1b[25;1H\r\x1b%G\x1b(B");
+  EXPECT_BYTES(EncodeRestore(t.facts), "\x0f\x1b[?25h\x1b[?0c\x1b[m\x0f\x1b%G\x1b(B");
+  EXPECT_BYTES(EncodeResumed(t.facts), "\x1b%@\x1b(U");
+  EXPECT_NE(EncodeFinalPicture(t.facts, t.view, cells.data(), 0, 0, false).find("\xe2\x96\x91\xe2\x96\x91"),
+            std::string::npos);
+}
 
 // ---- The line-drawing set ends before every hand-back and redraw -----------------------
 

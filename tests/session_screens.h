@@ -2,8 +2,8 @@
 // recorded in-process, as the terminal would be shown them one after the
 // other: the first run's INITIALIZE boxes in a facility without control
 // files, the form, the area list with End, Home and its bar moved, the
-// directory list with End and Home, its bar on its last line, scrolled on
-// row by row and back, and a page further, the form back after the list, a
+// directory list with End and Home, its bar moved by a row, then on its
+// last line, scrolled on row by row and back, and a page further, the form back after the list, a
 // typed character, the save prompt and the closing banner; then, in a run of
 // its own, the fatal-error screen over a full screen. Output tests replay
 // them through the terminal code and compare what a terminal shows.
@@ -148,10 +148,12 @@ inline void RunProgram() {
   PushRecord("directory list, End");
   headless::PushExtendedKey(keys::kHome);
   PushRecord("directory list, Home");
-  // Down to the list's last line, then on: the list scrolls a row at a
-  // time; then back up past its first line: it scrolls back.
+  // The bar down by one row; down to the list's last line, then on: the
+  // list scrolls a row at a time; then back up past its first line: it
+  // scrolls back.
   for (int n = 1; n <= 23; ++n) {
     headless::PushExtendedKey(keys::kDown);
+    if (n == 1) PushRecord("directory list, bar moved");
     if (n == 19) PushRecord("directory list, bar on its last line");
     if (n >= 20) PushRecord("directory list, scrolled on by " + std::to_string(n - 19));
   }

@@ -37,6 +37,7 @@ TEST(SessionScreens, EveryScreenInTheOrderShown) {
                        "directory list",
                        "directory list, End",
                        "directory list, Home",
+                       "directory list, bar moved",
                        "directory list, bar on its last line",
                        "directory list, scrolled on by 1",
                        "directory list, scrolled on by 2",

@@ -1,7 +1,8 @@
 // The screen's output as a whole: the takeover with the probe of the
 // repeat, each update (drawn plainly and after each scroll worth trying, the
 // shortest sent), the cursor and its shape, the notice on a terminal that is
-// too small, the hand-back and the last picture left on the normal screen.
+// too small, the hand-back, what gives the terminal back on a crash or a
+// suspension, and the last picture left on the normal screen.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -183,10 +184,17 @@ bool AnyDifference(const TerminalView& v, const Cell* cells) {
 Painting Cheapest(const TerminalFacts& f, const TerminalView& v, const Cell* cells, const CursorWanted& cursor) {
   bool changed = AnyDifference(v, cells);
   auto finish = [&](Painting& p) {
-    if (changed)
+    if (changed) {
+      LookAhead(p, cells);
       for (int r = 0; r < kRows; ++r) PaintRow(p, cells, r);
+    }
     // A hidden cursor stays where the last cell drawn left it: no move sent.
-    if (cursor.shape != CursorShape::kHidden) MoveTo(p, cursor.row, cursor.col);
+    if (cursor.shape == CursorShape::kHidden) return;
+    MoveTo(p, cursor.row, cursor.col);
+    // The look of the cell under the cursor left in force: a character
+    // typed there next is then its glyph alone.
+    if (p.view.look_known && cursor.row < kRows && cursor.col < kColumns)
+      SetLook(p, f.looks[cells[cursor.row * kColumns + cursor.col].attr]);
   };
   Painting best{&f, v, std::string()};
   finish(best);
@@ -219,6 +227,7 @@ std::string EncodeTakeover(TerminalFacts& f, TerminalView& v) {
   out += f.sgr0.empty() ? f.rmacs + f.rmso + f.rmul : f.sgr0;  // attributes off
   out += f.rmir;  // insert mode off
   if (!f.smam.empty() && !f.rmam.empty()) out += f.am ? f.smam : f.rmam;  // margins as described
+  out += f.charset_on;  // the Linux console's own code page
   out += RepeatProbeBytes(f);
   out += f.clear;
   v = TerminalView{};
@@ -285,8 +294,17 @@ std::string EncodeHandBack(const TerminalFacts& f, const TerminalView& v) {
   out += f.rmcup;                               // the normal screen again
   out += '\r';                                  // the terminal's column count back to the margin
   out += f.rmkx;                                // the keypad's own codes
+  out += f.charset_off;                         // UTF-8 and the default mapping again
   return out;
 }
+
+std::string EncodeRestore(const TerminalFacts& f) {
+  // The normal character set, the normal screen, the cursor visible,
+  // attributes off, UTF-8 and the default mapping.
+  return f.rmacs + f.rmcup + f.cnorm + f.sgr0 + f.charset_off;
+}
+
+std::string EncodeResumed(const TerminalFacts& f) { return f.smcup + f.charset_on; }
 
 std::string EncodeFinalPicture(const TerminalFacts& f, const TerminalView& v, const Cell* cells, int cursor_row,
                                int cursor_col, bool below) {

@@ -74,8 +74,18 @@ void ViewResumed(TerminalView& view);
 std::string EncodeShapeReset(const TerminalFacts& facts, const TerminalView& view);
 
 // What hands the terminal back: the normal character set, the cursor on
-// the last row, the normal screen, the keypad's own codes.
+// the last row, the normal screen, the keypad's own codes, the character
+// mapping as it was.
 std::string EncodeHandBack(const TerminalFacts& facts, const TerminalView& view);
+
+// What a signal's handler writes to give the terminal back as it was, on a
+// crash and for a suspension (prepared at start-up): the normal character
+// set and screen, the cursor visible, attributes off, the character
+// mapping as it was. And what takes it over again once the program is
+// continued (the alternate screen, the mapping), before everything is
+// drawn afresh.
+std::string EncodeRestore(const TerminalFacts& facts);
+std::string EncodeResumed(const TerminalFacts& facts);
 
 // The last picture for the terminal's normal screen once it is back: the
 // rows of the cells, drawn in the looks of the live screen, and the cursor

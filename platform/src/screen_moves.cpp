@@ -103,6 +103,7 @@ void MoveTo(Painting& p, int row, int col, bool for_glyph) {
     v.acs = false;
   }
   p.out += bytes;
+  p.after_glyph = false;
   v.row = row;
   v.col = col;
   v.at_known = true;
@@ -185,6 +186,48 @@ std::string LookBytes(const TerminalFacts& f, const CellLook& from, bool known, 
   return best;
 }
 
+CellLook ChosenLook(const TerminalFacts& f, const CellLook& from, bool known, Cell cell, int next) {
+  const CellLook& own = f.looks[cell.attr];
+  if (!known || !f.blank[cell.ch]) return own;
+  if (SameOnBlank(from, own)) return from;
+  const CellLook& after = next >= 0 ? f.looks[next] : own;
+  // A look that shows the blank as its own does, with the foreground of
+  // another.
+  auto with_foreground_of = [&own](const CellLook& other) {
+    CellLook look = other;
+    constexpr uint8_t kShown = kReverse | kBlink;
+    look.flags = static_cast<uint8_t>((other.flags & ~kShown) | (own.flags & kShown));
+    if (own.flags & kReverse) {
+      look.fg = own.fg;
+      look.flags = static_cast<uint8_t>((look.flags & ~kBold) | (own.flags & kBold));
+    } else {
+      look.bg = own.bg;
+    }
+    return look;
+  };
+  CellLook best = own;
+  std::size_t least = SIZE_MAX;
+  for (const CellLook& candidate : {own, with_foreground_of(from), with_foreground_of(after)}) {
+    bool resets = false;
+    std::size_t cost = LookBytes(f, from, true, candidate, resets).size() +
+                       LookBytes(f, candidate, true, after, resets).size();
+    if (cost < least) {
+      least = cost;
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+void LookAhead(Painting& p, const Cell* cells) {
+  const TerminalFacts& f = *p.facts;
+  int next = -1;
+  for (int i = kCells - 1; i >= 0; --i) {
+    p.ahead[i] = static_cast<int16_t>(next);
+    if (!f.blank[cells[i].ch] && Differs(p.view, cells, i)) next = cells[i].attr;
+  }
+}
+
 void SetLook(Painting& p, const CellLook& to) {
   bool resets = false;
   p.out += LookBytes(*p.facts, p.view.look, p.view.look_known, to, resets);
@@ -208,10 +251,12 @@ void Advanced(const TerminalFacts& f, TerminalView& v) {
 }
 
 void PutCell(Painting& p, int index, Cell cell) {
-  const Glyph& g = p.facts->glyphs[cell.ch];
-  SetLook(p, p.facts->looks[cell.attr]);
+  const TerminalFacts& f = *p.facts;
+  const Glyph& g = f.glyphs[cell.ch];
+  SetLook(p, p.after_glyph ? f.looks[cell.attr] : ChosenLook(f, p.view.look, p.view.look_known, cell, p.ahead[index]));
   SetCharset(p, g.acs);
   p.out += g.bytes;
+  p.after_glyph = !f.blank[cell.ch];
   p.view.cells[index] = cell;
   p.view.known[index] = true;
   Advanced(*p.facts, p.view);

@@ -10,15 +10,29 @@
 
 namespace platform::detail {
 
-// Bytes being made, and the view as they leave the terminal.
+// Bytes being made, and the view as they leave the terminal; for each cell,
+// the attribute of the next cell after it that is drawn with a glyph other
+// than a blank (-1: none), which the looks of blanks are chosen for; and
+// whether the last bytes were a glyph other than a blank (a blank written
+// right after it in its own look, not the glyph's: an emulator may draw a
+// run of text of one look with its glyphs' edges reaching into the next
+// cell, where a change of look starts a new run that covers them).
 struct Painting {
   const TerminalFacts* facts;
   TerminalView view;
   std::string out;
+  int16_t ahead[kCells] = {};
+  bool after_glyph = false;
 };
+// Fills in what comes ahead of each cell, as the view stands.
+void LookAhead(Painting& p, const Cell* cells);
 
 inline bool SameCell(Cell a, Cell b) { return a.ch == b.ch && a.attr == b.attr; }
 inline bool BlankGlyph(uint8_t ch) { return ch == ' ' || ch == 0; }
+// A cell is sent again whenever its character or attribute changed, even
+// where it would show the same (a blank in another foreground): some
+// emulators draw a glyph's edge into the next cell, which only drawing that
+// cell again covers.
 inline bool Differs(const TerminalView& v, const Cell* cells, int i) {
   return !v.known[i] || !SameCell(v.cells[i], cells[i]);
 }
@@ -43,6 +57,11 @@ void MoveTo(Painting& p, int row, int col, bool for_glyph = false);
 // The bytes that take the terminal from one look to another (resets: they
 // start with sgr0).
 std::string LookBytes(const TerminalFacts& f, const CellLook& from, bool known, const CellLook& to, bool& resets);
+// The look to write a cell in after the one in force: its own, or for a
+// blank whichever look that shows it the same is the cheapest to change to
+// and on to the look of the attribute next (-1: none; the blank's own is
+// then taken for what follows).
+CellLook ChosenLook(const TerminalFacts& f, const CellLook& from, bool known, Cell cell, int next);
 void SetLook(Painting& p, const CellLook& to);
 void SetCharset(Painting& p, bool acs);
 // Writes the cell at the cursor, which stands on it.

@@ -27,15 +27,20 @@ bool EraseToEndAllowed(const TerminalFacts& f, const TerminalView& v, const Cell
 
 // The bytes that write cells c..g-1 again from the look and character set
 // in force.
-std::size_t RewriteCost(const TerminalFacts& f, const TerminalView& v, const Cell* cells, int base, int c, int g) {
+std::size_t RewriteCost(const Painting& p, const Cell* cells, int base, int c, int g) {
+  const TerminalFacts& f = *p.facts;
+  const TerminalView& v = p.view;
   std::size_t again = 0;
   CellLook look = v.look;
   bool acs = v.acs;
+  bool after_glyph = p.after_glyph;
   for (int k = c; k < g; ++k) {
     bool resets = false;
     Cell cell = cells[base + k];
-    again += LookBytes(f, look, true, f.looks[cell.attr], resets).size();
-    look = f.looks[cell.attr];
+    CellLook to = after_glyph ? f.looks[cell.attr] : ChosenLook(f, look, true, cell, p.ahead[base + k]);
+    after_glyph = !f.blank[cell.ch];
+    again += LookBytes(f, look, true, to, resets).size();
+    look = to;
     if (resets && !f.merged) acs = false;
     if (f.glyphs[cell.ch].acs != acs) {
       again += (acs ? f.rmacs : f.smacs).size();
@@ -56,7 +61,7 @@ int SkipRight(Painting& p, const Cell* cells, int row, int c, int last, int end)
   while (g <= last && !Differs(v, cells, base + g)) ++g;
   if (g > end) return g;
   if (v.at_known && v.row == row && v.col == c && v.look_known && g - c <= 8 &&
-      RewriteCost(*p.facts, v, cells, base, c, g) < MoveBytes(*p.facts, v, row, g).size())
+      RewriteCost(p, cells, base, c, g) < MoveBytes(*p.facts, v, row, g).size())
     for (int k = c; k < g; ++k) PutCell(p, base + k, cells[base + k]);
   return g;
 }
@@ -77,7 +82,7 @@ void PutCorner(Painting& p, const Cell* cells, int row) {
   PutCell(p, corner, cells[corner]);
   MoveTo(p, row, kColumns - 2);
   Cell left = cells[corner - 1];
-  SetLook(p, f.looks[left.attr]);
+  SetLook(p, ChosenLook(f, p.view.look, p.view.look_known, left, p.ahead[corner - 1]));
   SetCharset(p, f.glyphs[left.ch].acs);
   if (insert_mode)
     p.out += f.smir + f.glyphs[left.ch].bytes + f.rmir;
@@ -87,6 +92,7 @@ void PutCorner(Painting& p, const Cell* cells, int row) {
   p.view.known[corner - 1] = true;
   p.view.at_known = false;
   p.view.wrap_pending = false;
+  p.after_glyph = false;
 }
 
 void Written(TerminalView& v, int base, int from, int to, Cell cell) {
@@ -106,13 +112,15 @@ int PaintRun(Painting& p, const Cell* cells, int row, const Run& run) {
   MoveTo(p, row, run.start, how == RunEncoding::kLiteral || how == RunEncoding::kRepeat);
   switch (how) {
     case RunEncoding::kEraseLine:
-      SetLook(p, f.looks[cell.attr]);
+      SetLook(p, ChosenLook(f, p.view.look, p.view.look_known, cell, p.ahead[base + kColumns - 1]));
       p.out += f.el;
+      p.after_glyph = false;
       Written(p.view, base, run.start, kColumns - 1, cell);
       return kColumns;
     case RunEncoding::kErase:
-      SetLook(p, f.looks[cell.attr]);
+      SetLook(p, ChosenLook(f, p.view.look, p.view.look_known, cell, p.ahead[base + run.end]));
       p.out += Expand(f.ech, static_cast<std::size_t>(run.end - run.start + 1), run.end - run.start + 1);
+      p.after_glyph = false;
       Written(p.view, base, run.start, run.end, cell);
       break;
     case RunEncoding::kRepeat: {
@@ -164,6 +172,7 @@ RunEncoding ChooseRunEncoding(const TerminalFacts& f, const TerminalView& v, int
 }
 
 void PaintRow(Painting& p, const Cell* cells, int row) {
+  const TerminalFacts& f = *p.facts;
   const int base = row * kColumns;
   int first = -1, last = -1;
   for (int c = 0; c < kColumns; ++c)
@@ -172,7 +181,6 @@ void PaintRow(Painting& p, const Cell* cells, int row) {
       last = c;
     }
   if (first < 0) return;
-  const TerminalFacts& f = *p.facts;
   // The bottom-right corner of a terminal that would scroll on it.
   bool corner = row == p.view.rows - 1 && kColumns == p.view.cols && f.am && !f.xenl;
   int end = corner ? kColumns - 2 : kColumns - 1;  // the last column written the ordinary way

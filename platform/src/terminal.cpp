@@ -196,9 +196,8 @@ std::string ModesBack() {
 
 void PrepareCrashRestore() {
   const TerminalFacts& f = tty.facts;
-  // The normal character set, the normal screen, the cursor visible,
-  // attributes off, the modes back.
-  std::string bytes = f.rmacs + f.rmcup + f.cnorm + f.sgr0 + ModesBack();
+  // The terminal as it was (screen_encoder.h), the modes back.
+  std::string bytes = EncodeRestore(f) + ModesBack();
   crash_restore_length = std::min(bytes.size(), sizeof crash_restore);
   std::memcpy(crash_restore, bytes.data(), crash_restore_length);
   crash_shape_reset_length = std::min(f.shape_reset.size(), sizeof crash_shape_reset);
@@ -364,7 +363,7 @@ void Resume() {
   resumed = 0;
   if (tty.gone) return;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.program_modes);
-  std::string bytes = tty.facts.smcup;  // the alternate screen again
+  std::string bytes = EncodeResumed(tty.facts);  // the alternate screen and the mapping again
   if (tty.mouse_on) bytes += std::string(kMouseSave) + kMouseOn;
   if (tty.facts.meta_escape) bytes += kMetaEscapeOn;
   Emit(bytes);
@@ -583,6 +582,7 @@ void StartTerminal() {
   tty.decoder.reports_due = tty.facts.probe.answers_due;
   if (tty.facts.mouse) takeover += kMouseSave;
   if (tty.facts.meta_escape) takeover += kMetaEscapeOn;
+  PrepareCrashRestore();  // before the takeover goes out: a crash from then on gives it back
   Emit(takeover);
   LineSent(tty.line, takeover.size(), NowUs());
   if (tty.facts.probe.answers_due > 0) {
@@ -591,7 +591,6 @@ void StartTerminal() {
                            (tty.line.bits_per_second > 0 ? 160u * 1000000u / static_cast<uint64_t>(tty.line.bits_per_second) : 0u);
     tty.probe_deadline_us = NowUs() + kProbeWaitUs + on_the_line;
   }
-  PrepareCrashRestore();
   ResetConsole();
   ResetInput();
   tty.state = State::kOn;

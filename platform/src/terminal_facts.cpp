@@ -117,9 +117,21 @@ std::array<char, 128> AlternateCharacters() {
   return alternate;
 }
 
+// The bytes that the Linux console takes as controls in its 8-bit mode
+// (NUL, BEL to SI, CAN, SUB, ESC, DEL and CSI); every other byte shows its
+// glyph of the mapping in G0.
+bool ConsoleControl(uint8_t ch) {
+  constexpr uint32_t kActions = 0x0d00ff81;  // of the bytes below 32
+  return (ch < 32 && ((kActions >> ch) & 1) != 0) || ch == 0x7F || ch == 0x9B;
+}
+
 // Each glyph in UTF-8; or without UTF-8 the locale's own character where it
 // has one, else a character of the terminal's line-drawing set, else an
-// ASCII stand-in. The picture left behind never uses the line-drawing set.
+// ASCII stand-in; or on the Linux console its own byte of code page 437,
+// and for a byte that it takes as a control the glyph in UTF-8 in a
+// moment of UTF-8 (a blank for NUL). The picture left behind never uses
+// the line-drawing set, nor the console's 8-bit mode (it is drawn after
+// the hand-back).
 void PrepareGlyphs(TerminalFacts& f) {
   const std::array<char, 128> alternate = AlternateCharacters();
   for (int ch = 0; ch < 256; ++ch) {
@@ -130,8 +142,15 @@ void PrepareGlyphs(TerminalFacts& f) {
     plain.clear();
     char32_t cp = Cp437ToUnicode(c);
     if (f.utf8) {
-      core::AppendUtf8(g.bytes, cp);
-      plain = g.bytes;
+      core::AppendUtf8(plain, cp);
+      if (!f.cp437_direct)
+        g.bytes = plain;
+      else if (c == 0)
+        g.bytes = " ";
+      else if (ConsoleControl(c))
+        g.bytes = "\x1b%G" + plain + "\x1b%@";
+      else
+        g.bytes = std::string(1, static_cast<char>(c));
       continue;
     }
     bool own = LocaleEncoding(static_cast<wchar_t>(cp), plain);
@@ -216,14 +235,18 @@ void ReadStrings(TerminalFacts& f) {
 
 // The repeat: its %c carries one byte, so it is used as the glyph itself
 // followed by what rep adds after it, which must not depend on the glyph.
+// A description without rep that can ask for the cursor's place gets the
+// standard repeat (CSI n b) to probe: tmux carries it out although its
+// descriptions do not list it, and the probe tells the others apart.
 void ReadRepeat(TerminalFacts& f) {
   Prepare(f.rep_tail, "rep", kColumns + 1);
-  f.rep_described = false;
+  if (!f.rep_tail.present() && !f.request_position.empty()) f.rep_tail.text = "%p1%c\x1b[%p2%{1}%-%db";
+  f.rep_to_probe = false;
   f.rep = f.rep_wide = false;
   if (!f.rep_tail.present()) return;
   std::string a = Expand(f.rep_tail, SIZE_MAX, 'A', 5), b = Expand(f.rep_tail, SIZE_MAX, 'B', 5);
-  f.rep_described = a.size() > 1 && a[0] == 'A' && b.size() > 1 && b[0] == 'B' &&
-                    a.compare(1, std::string::npos, b, 1) == 0;
+  f.rep_to_probe = a.size() > 1 && a[0] == 'A' && b.size() > 1 && b[0] == 'B' &&
+                   a.compare(1, std::string::npos, b, 1) == 0;
 }
 
 // Colours: the terminal's ANSI numbers (setaf), or its own (setf, which
@@ -292,6 +315,13 @@ int EscapeDelay(const char* text, int fallback) {
 
 }  // namespace
 
+bool SameOnBlank(const CellLook& a, const CellLook& b) {
+  constexpr uint8_t kShown = kReverse | kBlink;
+  if ((a.flags & kShown) != (b.flags & kShown)) return false;
+  if (a.flags & kReverse) return a.fg == b.fg && (a.flags & kBold) == (b.flags & kBold);
+  return a.bg == b.bg;
+}
+
 std::string Expand(Expansions& e, std::size_t index, int p1, int p2) {
   if (index < e.where.size() && e.where[index] != 0)
     return e.bytes.substr(e.where[index] >> 8, e.where[index] & 0xFF);
@@ -311,7 +341,19 @@ void ReadTerminalFacts(TerminalFacts& f, const TerminalEnvironment& env) {
   f.cols = env.cols;
   f.depth = DepthOfDescription();
   for (int a = 0; a < 256; ++a) f.looks[a] = LookOf(f.depth, static_cast<uint8_t>(a));
+  // The Linux console in a UTF-8 locale shows each glyph from one byte in
+  // its 8-bit mode (ESC % @) with code page 437 in G0 (ESC ( U), where UTF-8
+  // takes up to three. Only in UTF-8: there the console does not use its G0
+  // mapping, so that the default one given back at the end (ESC % G, ESC
+  // ( B) loses nothing, while a locale of 8 bits may have its own mapping
+  // loaded there, which cannot be read back; such a locale keeps the
+  // locale's characters and the line-drawing set. Not inside tmux or
+  // screen, which take the bytes for another terminal whatever TERM says.
+  f.cp437_direct = linux_console && env.utf8 && !env.multiplexer;
+  f.charset_on = f.cp437_direct ? "\x1b%@\x1b(U" : "";
+  f.charset_off = f.cp437_direct ? "\x1b%G\x1b(B" : "";
   PrepareGlyphs(f);
+  for (int n = 0; n < 256; ++n) f.blank[n] = f.glyphs[n].bytes == " " && !f.glyphs[n].acs;
   ReadStrings(f);
   ReadRepeat(f);
   ReadColours(f);
@@ -330,15 +372,18 @@ void ReadTerminalFacts(TerminalFacts& f, const TerminalEnvironment& env) {
 
 std::string RepeatProbeBytes(TerminalFacts& f) {
   f.probe = RepeatProbe{};
-  if (!f.rep_described || f.request_position.empty() || f.rows < 2) return std::string();
+  if (!f.rep_to_probe || f.request_position.empty() || f.rows < 2) return std::string();
   // On the last row, so that the answer (CSI row;col R) cannot be taken for
   // a key: keys that end so always have row 1. Three cells: a glyph and two
-  // repeats of it, each glyph one that the cleared screen shows anyway.
+  // repeats of it, each glyph one that the cleared screen shows anyway (and
+  // the screen is cleared after the probe, whatever a terminal made of it).
   f.probe.row = f.rows - 1;
   f.probe.expected_column = 4;
+  // In UTF-8 a glyph outside ASCII too, unless every glyph is one byte.
+  f.probe.wide = f.utf8 && !f.cp437_direct;
   std::string out;
   const char* blanks[] = {" ", "\xc2\xa0"};  // a space, and in UTF-8 a no-break space
-  for (int i = 0; i < (f.utf8 ? 2 : 1); ++i) {
+  for (int i = 0; i < (f.probe.wide ? 2 : 1); ++i) {
     out += Expand(f.cup, SIZE_MAX, f.probe.row, 0);
     out += blanks[i];
     out += Expand(f.rep_tail, SIZE_MAX, ' ', 3).substr(1);
@@ -351,7 +396,7 @@ std::string RepeatProbeBytes(TerminalFacts& f) {
 void RepeatProbeAnswered(TerminalFacts& f, int row, int col) {
   if (f.probe.answers_due <= 0 || row != f.probe.row + 1) return;
   bool carried_out = col == f.probe.expected_column;
-  bool first = f.probe.answers_due == (f.utf8 ? 2 : 1);
+  bool first = f.probe.answers_due == (f.probe.wide ? 2 : 1);
   --f.probe.answers_due;
   if (first) {
     f.rep = carried_out;

@@ -53,6 +53,7 @@ struct RepeatProbe {
   int row = 0;        // the row (from 0) that the probe writes on
   int answers_due = 0;
   int expected_column = 0;  // from 1: where the cursor stands when the repeat was carried out
+  bool wide = false;        // the second answer, for a glyph outside ASCII, is due too
 };
 
 struct TerminalFacts {
@@ -68,6 +69,9 @@ struct TerminalFacts {
   CellLook looks[256];
   Glyph glyphs[256];
   std::string plain_glyphs[256];
+  // Whether the glyph of a character byte is a blank, whose foreground and
+  // bold do not show (SameOnBlank).
+  bool blank[256];
 
   // Strings without parameters, as they are sent.
   std::string cr, home, cuf1, cub1, cuu1, cud1, el, clear, civis, cnorm, sgr0, op, bold, blink, rev, smacs,
@@ -79,11 +83,12 @@ struct TerminalFacts {
   // A line feed that the line's output turns into a new line (ONLCR).
   bool cud1_to_column_0 = false;
 
-  // The repeat of the glyph before it: what the description offers (the
-  // bytes after a glyph that repeat it n - 1 times more), and what the
-  // terminal has shown it carries out, for an ASCII glyph (rep) and for one
-  // outside ASCII (rep_wide). Until the probe's answer comes, neither.
-  bool rep_described = false;
+  // The repeat of the glyph before it: what may be tried (the bytes after a
+  // glyph that repeat it n - 1 times more: the description's rep, or where
+  // it has none, the standard repeat, CSI n b), and what the terminal has
+  // shown it carries out, for an ASCII glyph (rep) and for one outside ASCII
+  // (rep_wide). Until the probe's answer comes, neither.
+  bool rep_to_probe = false;
   bool rep = false, rep_wide = false;
   RepeatProbe probe;
 
@@ -99,11 +104,24 @@ struct TerminalFacts {
   // and what gives the terminal's own shape back (Se).
   std::string shape_block, shape_underline, shape_reset;
 
+  // The Linux console's own 8-bit mapping of code page 437 (its null
+  // mapping, in its mode without UTF-8): every glyph one byte but those of
+  // the bytes it takes as controls. What switches it on at the takeover and
+  // after a suspension, and what gives the console back as it was (UTF-8,
+  // Latin-1 in G0) on every way out; all empty where it is not used.
+  bool cp437_direct = false;
+  std::string charset_on, charset_off;
+
   // Modes of the terminal outside terminfo.
   bool mouse = false;        // reports the mouse as xterm does (SGR reports)
   bool meta_escape = false;  // Alt with a key sends an 8-bit character unless asked otherwise
   int escape_delay_ms = 25;  // how long a lone Esc waits for what may follow
 };
+
+// Whether a blank shows the same in both looks: its ground (the foreground
+// under reverse video, bold included), reverse video and blink; the
+// foreground and bold of a blank do not show.
+bool SameOnBlank(const CellLook& a, const CellLook& b);
 
 // What the environment tells beside the description.
 struct TerminalEnvironment {

@@ -1,9 +1,11 @@
 # What the program asks of the terminal, read from the bytes it sends in a
-# pseudo-terminal of our own (TERM xterm-256color, which describes rep): the
-# repeat of a character only once the terminal has answered the probe that
-# it carries it out (never for a terminal that ignores it or does not
-# answer; the first picture waits for the answers), and the mouse reports and xterm's Alt setting saved before they
-# are asked for and given back at the end.
+# pseudo-terminal of our own: the repeat of a character only once the
+# terminal has answered the probe that it carries it out (never for a
+# terminal that ignores it or does not answer; the first picture waits for
+# the answers), under TERM xterm-256color, whose description has rep, and
+# tmux-256color, whose description has none (the standard CSI n b is
+# probed, and tmux repeats only ASCII); and the mouse reports and xterm's
+# Alt setting saved before they are asked for and given back at the end.
 set -euo pipefail
 : "${TEST_TMP:?}" "${TOOLS_DIR:?}" "${RQCFG_BIN:?}"
 WORK="$TEST_TMP/terminal_probe-$$"
@@ -17,16 +19,22 @@ import fcntl, os, pty, re, select, struct, sys, termios, time
 rqcfg, work = sys.argv[1], sys.argv[2]
 PROBE = re.compile(rb"\x1b\[25;1H( |\xc2\xa0)\x1b\[2b\x1b\[6n")
 REPEAT = re.compile(rb"\x1b\[\d+b")
+SHADE_REPEATED = re.compile(rb"\xe2\x96\x91\x1b\[\d+b")
+ASCII_REPEATED = re.compile(rb"[\x20-\x7e]\x1b\[\d+b")
 
-def session(answer):
+def session(term, answers):
     """The whole program once: the form, F2 and Esc (the form's return repaints
-    the shade where the list was), Esc and No. answer: the column the terminal
-    reports after each probe (4: it carried the repeat out; 2: it ignored it),
-    or None for a terminal that does not answer."""
+    the shade where the list was), Esc and No. answers: the column the terminal
+    reports after each probe, the blank's and the no-break space's (4: it
+    carried the repeat out; 2: it ignored it), or None for a terminal that
+    does not answer."""
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(work)
-        os.execve(rqcfg, [rqcfg], dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8"))
+        env = dict(os.environ, TERM=term, LC_ALL="C.UTF-8")
+        for name in ("TMUX", "STY"):
+            env.pop(name, None)
+        os.execve(rqcfg, [rqcfg], env)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     out = bytearray()
     answered = 0
@@ -35,16 +43,16 @@ def session(answer):
         deadline = time.monotonic() + timeout
         while until not in out:
             if time.monotonic() > deadline:
-                sys.exit(f"answer {answer}: timed out waiting for {until!r}")
+                sys.exit(f"{term} {answers}: timed out waiting for {until!r}")
             ready, _, _ = select.select([fd], [], [], 0.1)
             if ready:
                 try:
                     out.extend(os.read(fd, 65536))
                 except OSError:
                     return
-            while answer is not None and len(PROBE.findall(bytes(out))) > answered:
+            while answers is not None and len(PROBE.findall(bytes(out))) > answered:
+                os.write(fd, f"\x1b[25;{answers[answered]}R".encode())
                 answered += 1
-                os.write(fd, f"\x1b[25;{answer}R".encode())
     def settle():
         # Until nothing more comes for a while.
         size = -1
@@ -78,39 +86,50 @@ def session(answer):
         pass
     _, status = os.waitpid(pid, 0)
     if status != 0:
-        sys.exit(f"answer {answer}: status {status}")
+        sys.exit(f"{term} {answers}: status {status}")
     return bytes(out), after
 
 problems = []
-for answer in (4, 2, None):
-    out, after = session(answer)
+CASES = [("xterm-256color", (4, 4)), ("xterm-256color", (2, 2)), ("xterm-256color", None),
+         ("tmux-256color", (4, 2)), ("tmux-256color", (2, 2))]
+for term, answers in CASES:
+    name = f"{term} answering {answers}"
+    out, after = session(term, answers)
     probes = PROBE.findall(out)
     if [p for p in probes] != [b" ", b"\xc2\xa0"]:
-        problems.append(f"answer {answer}: the probes were {probes!r}")
+        problems.append(f"{name}: the probes were {probes!r}")
     # The repeats of the pictures: those of the probe itself left out.
     pictures = PROBE.sub(b"", out)
     repeats = REPEAT.findall(pictures)
-    if answer == 4:
+    first = pictures[:max(pictures.find(b" Configuration "), 0)]
+    if answers is None or answers[0] != 4:
+        if repeats:
+            problems.append(f"{name}: {len(repeats)} repeats sent to a terminal that "
+                            + ("ignores them" if answers else "never answered"))
+    elif answers[1] == 4:
         # The first picture waited for the answers: its shade is repeated;
         # so is the shade repainted where the list was.
-        first = pictures[:max(pictures.find(b" Configuration "), 0)]
-        if not re.search(rb"\xe2\x96\x91\x1b\[\d+b", first):
-            problems.append("answer 4: the first picture repeats no shade")
-        if not re.search(rb"\xe2\x96\x91\x1b\[\d+b", after):
-            problems.append("answer 4: the form's return repeats no shade")
-    elif repeats:
-        problems.append(f"answer {answer}: {len(repeats)} repeats sent to a terminal that "
-                        + ("ignores them" if answer else "never answered"))
-    # The mouse modes and Alt setting saved before they are asked for, and
-    # given back after they are switched off.
+        if not SHADE_REPEATED.search(first):
+            problems.append(f"{name}: the first picture repeats no shade")
+        if not SHADE_REPEATED.search(after):
+            problems.append(f"{name}: the form's return repeats no shade")
+    else:
+        # ASCII repeated, the shade never.
+        if not ASCII_REPEATED.search(pictures):
+            problems.append(f"{name}: no ASCII glyph repeated")
+        if SHADE_REPEATED.search(pictures):
+            problems.append(f"{name}: the shade repeated by a terminal that repeats only ASCII")
+    # The mouse modes saved before they are asked for, and given back after
+    # they are switched off; so is xterm's Alt setting.
     save, on = out.find(b"\x1b[?1002;1006s"), out.find(b"\x1b[?1002h")
     if save < 0 or on < save:
-        problems.append(f"answer {answer}: the mouse modes not saved before they are asked for")
+        problems.append(f"{name}: the mouse modes not saved before they are asked for")
     off, restore = out.rfind(b"\x1b[?1002l\x1b[?1006l"), out.rfind(b"\x1b[?1002;1006r")
     if restore < 0 or off < 0 or restore < off:
-        problems.append(f"answer {answer}: the mouse modes not given back at the end")
-    if out.find(b"\x1b[?1036s") < 0 or out.rfind(b"\x1b[?1036r") < out.find(b"\x1b[?1036h"):
-        problems.append(f"answer {answer}: the Alt setting not saved and given back")
+        problems.append(f"{name}: the mouse modes not given back at the end")
+    if term.startswith("xterm") and (out.find(b"\x1b[?1036s") < 0
+                                     or out.rfind(b"\x1b[?1036r") < out.find(b"\x1b[?1036h")):
+        problems.append(f"{name}: the Alt setting not saved and given back")
 print("\n".join(problems))
 sys.exit(1 if problems else 0)
 PYEOF
