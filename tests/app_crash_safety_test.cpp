@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -108,7 +109,7 @@ void NoteTheBox() {
 // or the fatal-error screen); calls gets the host calls it made, reported
 // whether a failure was reported (a message, the fatal-error screen, the
 // box of a failed save), output a hash of what a scripted run printed.
-int FirstRun(Run run, long n, int fault, long& calls, bool& reported, long& output) {
+int FirstRun(Run run, int64_t n, int fault, int64_t& calls, bool& reported, long& output) {
   headless::Start();
   headless::SetDate(2026, 12, 22);
   int status = 0;
@@ -158,29 +159,29 @@ int FirstRun(Run run, long n, int fault, long& calls, bool& reported, long& outp
 struct Outcome {
   bool killed = false;  // by SIGKILL
   int status = -1;      // FirstRun's, when it returned
-  long calls = 0;
+  int64_t calls = 0;
   bool reported = false;
   long output = 0;
 };
 
-Outcome FirstRunInChild(Run run, long n, int fault) {
+Outcome FirstRunInChild(Run run, int64_t n, int fault) {
   int channel[2];
   if (pipe(channel) != 0) std::abort();
   const pid_t child = fork();
   if (child < 0) std::abort();
   if (child == 0) {
     close(channel[0]);
-    long calls = 0;
+    int64_t calls = 0;
     bool reported = false;
     long output = 0;
     const int status = FirstRun(run, n, fault, calls, reported, output);
-    const long report[4] = {status, calls, reported, output};
+    const int64_t report[4] = {status, calls, reported, output};
     const bool sent =
         write(channel[1], report, sizeof report) == static_cast<ssize_t>(sizeof report);
     _exit(sent ? 0 : 1);
   }
   close(channel[1]);
-  long report[4] = {-1, 0, 0, 0};
+  int64_t report[4] = {-1, 0, 0, 0};
   const bool got = read(channel[0], report, sizeof report) == static_cast<ssize_t>(sizeof report);
   close(channel[0]);
   int wait_status = 0;
@@ -191,7 +192,7 @@ Outcome FirstRunInChild(Run run, long n, int fault) {
     outcome.status = static_cast<int>(report[0]);
     outcome.calls = report[1];
     outcome.reported = report[2] != 0;
-    outcome.output = report[3];
+    outcome.output = static_cast<long>(report[3]);
   }
   return outcome;
 }
@@ -203,7 +204,7 @@ const std::string& ExistingFacility() {
   static testing_support::ScratchDir facility;
   static const bool made = [] {
     WriteHelpFile();
-    long calls = 0;
+    int64_t calls = 0;
     bool reported = false;
     long output = 0;
     EXPECT_EQ(FirstRun(Run::kScripted, 0, 0, calls, reported, output), 0);
@@ -248,7 +249,7 @@ void Prepare(Run run) {
 
 // The tables and the help file as a fault-free run of each kind leaves them.
 struct Reference {
-  long calls[kRuns] = {};
+  int64_t calls[kRuns] = {};
   long output[kRuns] = {};
   std::vector<uint8_t> version;
   std::vector<uint8_t> settings[kRuns];
@@ -340,7 +341,7 @@ TEST_P(FirstRunCutShort, EveryHostCallInTurnLeavesAFacilityThatStarts) {
   const auto [run, fault] = GetParam();
   const Reference& reference = TheReference();
   const int kind = static_cast<int>(run);
-  const long calls = reference.calls[kind];
+  const int64_t calls = reference.calls[kind];
   const bool existing = OnAnExistingFacility(run);
   // A first run makes a few hundred host calls, a run on an existing
   // facility one or two hundred.
@@ -359,7 +360,7 @@ TEST_P(FirstRunCutShort, EveryHostCallInTurnLeavesAFacilityThatStarts) {
       existing ? std::vector<std::vector<uint8_t>>{reference.settings_before,
                                                    reference.settings[kind]}
                : std::vector<std::vector<uint8_t>>{reference.settings[0], reference.settings[1]};
-  for (long n = 1; n <= calls; ++n) {
+  for (int64_t n = 1; n <= calls; ++n) {
     const std::string what = std::string(fault.name) + " at call " + std::to_string(n);
     testing_support::ScratchDir scratch;
     Prepare(run);
@@ -424,7 +425,7 @@ TEST_P(FirstRunCutShort, EveryHostCallInTurnLeavesAFacilityThatStarts) {
       EXPECT_FALSE(Exists(staging)) << what << ": " << staging << " left";
     if (existing) {
       // The form is reached and left, and --show reads the settings.
-      long ignored_calls = 0;
+      int64_t ignored_calls = 0;
       bool reported = false;
       long ignored_output = 0;
       EXPECT_EQ(FirstRun(Run::kOnScreen, 0, 0, ignored_calls, reported, ignored_output), 0)
@@ -485,19 +486,19 @@ int MakeControlFiles(std::string& message) {
 // table is built under its staging name; only a staging file that cannot
 // be removed is named itself.
 TEST(FirstRunReports, AFailingStepNamesTheFileItMakes) {
-  long calls = 0;
+  int64_t calls = 0;
   std::string message;
   {
     testing_support::ScratchDir scratch;
     WriteHelpFile();
     StartWithoutTrapping();
-    headless::FailFileCall(1L << 40, EIO);  // counts only
+    headless::FailFileCall(int64_t{1} << 40, EIO);  // counts only
     ASSERT_EQ(MakeControlFiles(message), 0) << message;
     calls = headless::FileCallsMade();
     headless::FailFileCall(0, 0);
   }
   std::set<std::string> reports;
-  for (long n = 1; n <= calls; ++n) {
+  for (int64_t n = 1; n <= calls; ++n) {
     testing_support::ScratchDir scratch;
     WriteHelpFile();
     StartWithoutTrapping();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -138,11 +139,11 @@ void ExpectWholeOrAbsent(const char* path, const std::vector<uint8_t>& whole, co
 
 TEST(FirstRun, AnIoErrorOnAnyHostCallLeavesEachTableWholeOrAbsent) {
   std::vector<uint8_t> version, settings;
-  long calls = 0;
+  int64_t calls = 0;
   {
     testing_support::ScratchDir scratch;
     StartProgram();
-    headless::FailFileCall(1L << 40, EIO);  // counts only
+    headless::FailFileCall(int64_t{1} << 40, EIO);  // counts only
     ASSERT_EQ(FirstRun(), -1);
     calls = headless::FileCallsMade();
     headless::FailFileCall(0, 0);
@@ -151,7 +152,7 @@ TEST(FirstRun, AnIoErrorOnAnyHostCallLeavesEachTableWholeOrAbsent) {
   }
   ASSERT_GT(calls, 10);
   for (int err : {EIO, ENOSPC}) {
-    for (long n = 1; n <= calls; ++n) {
+    for (int64_t n = 1; n <= calls; ++n) {
       testing_support::ScratchDir scratch;
       StartProgram();
       headless::FailFileCall(n, err);
@@ -178,8 +179,8 @@ TEST(FirstRun, AnIoErrorOnAnyHostCallLeavesEachTableWholeOrAbsent) {
 // A facility after its first run, with a product of one directory, and the
 // form driven to YES; the host's file calls are counted from the save
 // prompt on, and the one at fail_at fails. Returns the count.
-long SaveSession(long fail_at, int err) {
-  static long at;
+int64_t SaveSession(int64_t fail_at, int err) {
+  static int64_t at;
   static int code;
   at = fail_at;
   code = err;
@@ -200,7 +201,7 @@ long SaveSession(long fail_at, int err) {
     app::ShowTitleLine();
     app::EditConfiguration();
   });
-  const long calls = headless::FileCallsMade();
+  const int64_t calls = headless::FileCallsMade();
   headless::FailFileCall(0, 0);
   return calls;
 }
@@ -217,18 +218,18 @@ void PrepareFacility() {
 
 TEST(Save, AnIoErrorOnAnyHostCallOfTheSaveLeavesTheOldRecordOrTheNewWhole) {
   std::vector<uint8_t> before, after;
-  long calls = 0;
+  int64_t calls = 0;
   {
     testing_support::ScratchDir scratch;
     PrepareFacility();
     before = ReadBytes("CTL/_GSET.DBF");
-    calls = SaveSession(1L << 40, EIO);
+    calls = SaveSession(int64_t{1} << 40, EIO);
     after = ReadBytes("CTL/_GSET.DBF");
   }
   ASSERT_NE(before, after);
   ASSERT_GT(calls, 2);
   for (int err : {EIO, ENOSPC}) {
-    for (long n = 1; n <= calls; ++n) {
+    for (int64_t n = 1; n <= calls; ++n) {
       testing_support::ScratchDir scratch;
       PrepareFacility();
       SaveSession(n, err);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -76,13 +77,13 @@ TEST(LookupFailures, OnTheCommandLineAFailedLookupIsAFailure) {
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"--show"}, {"--areas"}, {"--choose", "UTILS", "1"}}) {
     const std::string what = command[0];
-    headless::FailFileCall(1L << 40, EIO);  // counts only
+    headless::FailFileCall(int64_t{1} << 40, EIO);  // counts only
     ASSERT_EQ(RunScript(command).status, 0) << what;
-    const long calls = headless::FileCallsMade();
+    const int64_t calls = headless::FileCallsMade();
     headless::FailFileCall(0, 0);
     for (const Fault& f : faults) {
       bool settings_failed = false, product_failed = false;
-      for (long n = 1; n <= calls; ++n) {
+      for (int64_t n = 1; n <= calls; ++n) {
         headless::FailFileCall(n, f.err);
         const Result r = RunScript(command);
         headless::FailFileCall(0, 0);

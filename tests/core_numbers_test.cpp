@@ -33,7 +33,10 @@ TEST(PlainDecimal, TheNearestDoubleAsTheLibraryGivesIt) {
       "0",          "-0",         "5.",          ".5",          "0.1",         "0.3",
       "12.34",      "-98765.4321", "9007199254740992", "9007199254740993", "12345678901234567890",
       "0.000000000000000000000001", "1234567890.123456789", "98765432109", "-0.000001",
-      "00000000000000000000000000001.5", "1.00000000000000000000000000"};
+      "00000000000000000000000000001.5", "1.00000000000000000000000000",
+      // A quotient rounded first to a wider precision and then to a double
+      // ends a unit in the last place away from these (up, down, negative).
+      "0.002877", "0.023859", "-0.011227"};
   for (const char* text : cases) {
     SCOPED_TRACE(text);
     double value = -1;

@@ -548,17 +548,45 @@ TEST_F(DosNamesTest, FileTimesAndPositions) {
   ASSERT_EQ(platform::SeekFile(h, 1), 0);
   ASSERT_EQ(platform::WriteFile(h, "a", 1, done), 0);
   EXPECT_EQ(platform::SeekFile(h, -1), 25);
-  platform::FileTime t{1000000000, 123456789};
-  ASSERT_EQ(platform::SetFileTime(h, t), 0);
-  platform::FileTime back;
-  ASSERT_EQ(platform::GetFileTime(h, back), 0);
-  EXPECT_EQ(back.seconds, t.seconds);
-  EXPECT_EQ(back.nanoseconds, t.nanoseconds);
+  // A time past 2038 too: 64-bit on every target.
+  for (platform::FileTime t : {platform::FileTime{1000000000, 123456789},
+                               platform::FileTime{4102444800, 5}}) {
+    ASSERT_EQ(platform::SetFileTime(h, t), 0) << t.seconds;
+    platform::FileTime back;
+    ASSERT_EQ(platform::GetFileTime(h, back), 0) << t.seconds;
+    EXPECT_EQ(back.seconds, t.seconds);
+    EXPECT_EQ(back.nanoseconds, t.nanoseconds);
+  }
   EXPECT_EQ(platform::CommitFile(h), 0);
   char buf[8];
   ASSERT_EQ(platform::ReadFileAt(h, 0, buf, sizeof buf, done), 0);
   EXPECT_EQ(std::string(buf, done), std::string("\0a\0\0xy", 6));
   platform::CloseFile(h);
+}
+
+// Offsets past 4 GiB, on every target (the file is sparse: nothing of the
+// gap is written).
+TEST_F(DosNamesTest, PositionsPast32Bits) {
+  platform::FileHandle h;
+  ASSERT_EQ(platform::CreateFile("BIG.BIN", h), 0);
+  constexpr int64_t kFar = (int64_t{1} << 32) + 3;
+  std::size_t done;
+  ASSERT_EQ(platform::WriteFileAt(h, kFar, "far", 3, done), 0);
+  ASSERT_EQ(platform::SeekFile(h, kFar + 3), 0);
+  ASSERT_EQ(platform::WriteFile(h, "!", 1, done), 0);
+  char buf[8];
+  ASSERT_EQ(platform::ReadFileAt(h, kFar - 1, buf, sizeof buf, done), 0);
+  EXPECT_EQ(std::string(buf, done), std::string("\0far!", 5));
+  platform::CloseFile(h);
+  // The directory search gives its size.
+  uint64_t size = 0;
+  ASSERT_EQ(platform::FindFiles("BIG.BIN", 0,
+                                [](const platform::FoundFile& f, void* context) {
+                                  *static_cast<uint64_t*>(context) = f.size;
+                                },
+                                &size),
+            0);
+  EXPECT_EQ(size, static_cast<uint64_t>(kFar + 4));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,7 +45,7 @@ class Lookups : public ::testing::Test {
   void TearDown() override { FailFileCall(0, 0); }
 
   // The look-up with the fault on its n-th host call: its code and answer.
-  static std::string Outcome(const Lookup& l, long n, int err) {
+  static std::string Outcome(const Lookup& l, int64_t n, int err) {
     bool found = true;
     FailFileCall(n, err);
     const int code = l.call(l.name, found);
@@ -95,17 +96,17 @@ TEST_F(Lookups, AFailureToLookIsNoAbsence) {
                 {ENOMEM, 8}, {ENOENT, 0}, {ENOTDIR, 0}};
   for (const Lookup& l : kLookups) {
     ASSERT_EQ(Outcome(l, 0, 0), "0 found") << l.what;
-    FailFileCall(1L << 40, EIO);  // counts only
+    FailFileCall(int64_t{1} << 40, EIO);  // counts only
     bool found = false;
     l.call(l.name, found);
-    const long calls = FileCallsMade();
+    const int64_t calls = FileCallsMade();
     FailFileCall(0, 0);
     ASSERT_GT(calls, 0) << l.what;
     for (const Fault& f : faults) {
       const std::string failed =
           f.code == 0 ? std::string("0 not found") : std::to_string(f.code) + " not found";
       bool reported = false;
-      for (long n = 1; n <= calls; ++n) {
+      for (int64_t n = 1; n <= calls; ++n) {
         const std::string outcome = Outcome(l, n, f.err);
         EXPECT_TRUE(outcome == "0 found" || outcome == failed)
             << l.what << ", call " << n << " failing with errno " << f.err << ": " << outcome;

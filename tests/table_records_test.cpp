@@ -24,17 +24,26 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// A short string's bytes: the length, the characters, zeros up to the
+// capacity. The copy is bounded by the capacity where the compiler sees it:
+// g++ 12 at -O3 takes an unchecked copy into the vector for a write past its
+// end on some targets (-Wstringop-overflow).
 Bytes Short(std::size_t capacity, const std::string& text) {
   Bytes b(capacity + 1, 0);
+  if (text.size() > capacity) {
+    ADD_FAILURE() << '"' << text << "\" is longer than a capacity of " << capacity;
+    return b;
+  }
   b[0] = static_cast<uint8_t>(text.size());
-  std::copy(text.begin(), text.end(), b.begin() + 1);
+  std::memcpy(b.data() + 1, text.data(), text.size());
   return b;
 }
 
+// A whole-number member: the caller's int32_t, in the machine's byte order.
 Bytes Int(int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-          static_cast<uint8_t>(u >> 24)};
+  Bytes b(sizeof v);
+  std::memcpy(b.data(), &v, sizeof v);
+  return b;
 }
 
 Bytes Real(double v) {

@@ -553,7 +553,9 @@ TEST_F(MouseTest, StackErrorsWithTrappingOff) {
   EXPECT_EQ(errors::ErrorMessage, "Empty mouse stack [PopMouse]");
   EXPECT_TRUE(ui::MouseActive());
 
-  headless::SetLargestFreeBlock(16);
+  // Less than any stack entry takes, on every target: an entry holds at
+  // least its list of regions, a pointer, and the state beside it.
+  headless::SetLargestFreeBlock(sizeof(void*));
   ui::PushMouse();
   EXPECT_EQ(errors::ErrorCode, 217);
   EXPECT_EQ(errors::ErrorMessage, "Insufficient memory[PushMouse]");

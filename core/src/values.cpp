@@ -3,6 +3,7 @@
 #include <charconv>
 #include <bit>
 #include <cerrno>
+#include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -201,7 +202,11 @@ bool LibraryDecimal(const char* first, const char* last, double& value) {
 bool PlainDecimal(const char* first, const char* last, double& value) {
   // Digits up to 2^53 divided by a power of ten up to 10^22 are both exact
   // doubles, so the one division gives the nearest double; anything longer
-  // goes to the library.
+  // goes to the library. So does everything where double arithmetic is
+  // carried out in a wider precision (FLT_EVAL_METHOD 2: the x87 unit of
+  // i386): its quotient is rounded twice, to the wider precision and then to
+  // a double, and can end a unit in the last place away from the nearest.
+  static constexpr bool kDivisionRoundsOnce = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -227,7 +232,8 @@ bool PlainDecimal(const char* first, const char* last, double& value) {
     mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
   }
   if (!digits) return false;
-  if (!exact || mantissa > (uint64_t{1} << 53) || fraction > 22) return LibraryDecimal(first, last, value);
+  if (!kDivisionRoundsOnce || !exact || mantissa > (uint64_t{1} << 53) || fraction > 22)
+    return LibraryDecimal(first, last, value);
   const double magnitude = static_cast<double>(mantissa) / kPowers[fraction];
   value = negative ? -magnitude : magnitude;
   return true;

@@ -3,6 +3,8 @@
 // terminal backend. Private to the platform layer.
 #pragma once
 
+#include <cstdint>
+
 namespace platform::detail {
 
 // Faults other than an error. The call with a short transfer (a read or a
@@ -17,8 +19,8 @@ constexpr int kFaultKill = -2;
 // faults above; 0 puts it on none. Either way the count starts again. A call
 // failed with EINTR is made again, as the next call, so that the fault
 // changes nothing but the count.
-void SetFileFault(long n, int fault);
+void SetFileFault(int64_t n, int fault);
 // Calls to the host since the last SetFileFault.
-long FileCallCount();
+int64_t FileCallCount();
 
 }  // namespace platform::detail

@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "core/core.h"
@@ -29,11 +32,20 @@ namespace {
 // without SA_RESTART, a network or user-space file system) is made again,
 // and each attempt counts as a call; close alone is never made again.
 
+// Offsets, sizes and times travel as int64_t and are handed to the host as
+// off_t and time_t: on a 32-bit target too, the build asks for the 64-bit
+// ones (_FILE_OFFSET_BITS, _TIME_BITS), without which a file past 2 GiB, an
+// inode number or a time past 2038 does not fit (the C library then fails
+// readdir and stat with EOVERFLOW).
+static_assert(sizeof(off_t) == sizeof(int64_t), "off_t must hold a 64-bit offset");
+static_assert(sizeof(time_t) == sizeof(int64_t), "time_t must hold a 64-bit time");
+static_assert(sizeof(ino_t) == sizeof(uint64_t), "ino_t must hold a 64-bit inode number");
+
 // The count of calls to the host, and the one of them the fault is put on.
 struct FileFaults {
-  long calls_made = 0;
-  long fault_at = 0;  // 0: none (the count starts at 1)
-  int fault = 0;      // an errno, detail::kFaultShort or detail::kFaultKill
+  int64_t calls_made = 0;
+  int64_t fault_at = 0;  // 0: none (the count starts at 1)
+  int fault = 0;         // an errno, detail::kFaultShort or detail::kFaultKill
 };
 
 // The fault counters, and the descriptor that holds the working directory's
@@ -878,11 +890,11 @@ void MakeDir(const std::string& path) {
 
 namespace detail {
 
-void SetFileFault(long n, int fault) {
+void SetFileFault(int64_t n, int fault) {
   files.faults = FileFaults{.calls_made = 0, .fault_at = n > 0 ? n : 0, .fault = fault};
 }
 
-long FileCallCount() { return files.faults.calls_made; }
+int64_t FileCallCount() { return files.faults.calls_made; }
 
 }  // namespace detail
 

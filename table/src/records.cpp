@@ -54,15 +54,14 @@ std::size_t MemberSize(const FieldDef& f) {
   }
 }
 
-void PutInt32(uint8_t* member, int32_t value) {
-  auto u = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) member[i] = static_cast<uint8_t>(u >> (8 * i));
-}
+// A whole-number or memo member is the caller's int32_t: in the machine's
+// own byte order, read and written whole (the member need not be aligned).
+void PutInt32(uint8_t* member, int32_t value) { std::memcpy(member, &value, sizeof value); }
 
 int32_t GetInt32(const uint8_t* member) {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= uint32_t{member[i]} << (8 * i);
-  return static_cast<int32_t>(u);
+  int32_t value;
+  std::memcpy(&value, member, sizeof value);
+  return value;
 }
 
 // The characters a short string of that capacity holds.

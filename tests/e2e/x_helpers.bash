@@ -120,7 +120,25 @@ settle() {
   /usr/bin/python3 - "$RQCFG_PID" "$1" "$DEADLINE_SECONDS" <<'EOF'
 import fcntl, os, struct, sys, termios, time
 pid, reads, limit = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
-polls = {"x86_64": {"7", "271"}, "aarch64": {"73"}}.get(os.uname().machine, {"7", "271"})
+# The numbers of poll and ppoll in the traced program's own system-call
+# table, which /proc/PID/syscall shows: that of the architecture its
+# executable was built for (a 32-bit program on a 64-bit kernel calls the
+# 32-bit table; under an emulator the executable is the emulator's), from
+# its ELF header: the class, the byte order and e_machine. Read each time:
+# the pid is the shell's until it has started rqcfg in its place.
+POLLS = {(2, 62): {"7", "271"},     # x86_64
+         (1, 3): {"168", "309"},    # i386
+         (2, 183): {"73"},          # aarch64: ppoll only
+         (1, 40): {"168", "336"}}   # arm (armhf, armel)
+def poll_calls():
+    with open(f"/proc/{pid}/exe", "rb") as f:
+        elf = f.read(20)
+    if len(elf) < 20 or elf[:4] != b"\x7fELF" or elf[5] not in (1, 2):
+        sys.exit(f"/proc/{pid}/exe is not an ELF executable")
+    machine = int.from_bytes(elf[18:20], "little" if elf[5] == 1 else "big")
+    if (elf[4], machine) not in POLLS:
+        sys.exit(f"no poll system-call numbers known for ELF class {elf[4]}, machine {machine}")
+    return POLLS[(elf[4], machine)]
 def queued(fd, request):
     return struct.unpack("i", fcntl.ioctl(fd, request, b"\0" * 4))[0]
 try:
@@ -138,6 +156,7 @@ while True:
             call = f.read().split()[0]
         with open(f"/proc/{pid}/io") as f:
             io = f.read()
+        polls = poll_calls()
     except OSError:
         sys.exit(3)
     if stat[stat.rindex(")") + 2] == "Z":

@@ -176,8 +176,8 @@ void SetMouseButtons(int buttons) { state.mouse_buttons = buttons; }
 void OnDelay(DelayObserver observer) { state.on_delay = observer; }
 
 static_assert(kFaultShort == detail::kFaultShort && kFaultKill == detail::kFaultKill);
-void FailFileCall(long n, int err) { detail::SetFileFault(n, err); }
-long FileCallsMade() { return detail::FileCallCount(); }
+void FailFileCall(int64_t n, int err) { detail::SetFileFault(n, err); }
+int64_t FileCallsMade() { return detail::FileCallCount(); }
 
 std::string RowText(int row) {
   std::string text;

@@ -22,9 +22,9 @@ namespace table {
 //   C width w         ShortString<w>       w + 1 bytes
 //   D width w         ShortString<w + 2>   w + 3 bytes, the date as text
 //   N/F, decimals > 0 Real48               6 bytes
-//   N/F, 0 decimals   int32_t              4 bytes, little-endian
+//   N/F, 0 decimals   int32_t              4 bytes, the machine's byte order
 //   L                 uint8_t              1 true, 0 false
-//   M                 int32_t              the memo block number
+//   M                 int32_t              the memo block number, as N/F
 // ShortString and Real48 (the shared value types) have alignment 1; declare
 // the whole buffer inside #pragma pack(push, 1) so that int32_t members add
 // no padding either.

@@ -77,8 +77,8 @@ void OnDelay(DelayObserver observer);
 // Start leaves both alone.
 constexpr int kFaultShort = -1;
 constexpr int kFaultKill = -2;
-void FailFileCall(long n, int err);
-long FileCallsMade();
+void FailFileCall(int64_t n, int err);
+int64_t FileCallsMade();
 
 // ---- Screen readers ----------------------------------------------------------
 // Rows and columns from 1. Text is the code-page-437 bytes of the row.
