@@ -63,7 +63,7 @@ CROSS_ARCHITECTURES=(arm64 armhf s390x)
 CROSS_PACKAGES=("${CROSS_ARM64_PACKAGES[@]}" "${CROSS_ARMHF_PACKAGES[@]}" "${CROSS_S390X_PACKAGES[@]}")
 # What scripts/bench needs: the build, Google Benchmark, and for the
 # whole-program figures the peer measured against (dialog) and GNU time.
-BENCH_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libbenchmark-dev python3 dialog time)
+BENCH_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libbenchmark-dev python3 dialog time openssh-server openssh-client)
 
 # How many jobs a build runs at once: JOBS, else CMake's own
 # CMAKE_BUILD_PARALLEL_LEVEL, else one per core. The tests: JOBS, else
