@@ -40,7 +40,6 @@ relays, the ssh clients) ends with it, and its directory of keys and
 configuration is removed. Run as root, it creates sshd's privilege
 separation directory (/run/sshd) when missing, and leaves it."""
 import collections
-import json
 import os
 import random
 import select
@@ -55,7 +54,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from terminal_bench import FORM, KEYS, TIMEOUT, Failure, Session, check_chosen, menu_rows  # noqa: E402
+from terminal_bench import (FORM, KEYS, TIMEOUT, Failure, Session, check_chosen, menu_rows,  # noqa: E402
+                            write_figures)
 
 SETTINGS = (("SSH40", 0.040, 0.020), ("SSH80", 0.080, 0.060))  # tag, mean delay, jitter (seconds)
 TYPED = "C:\\KORVAL\\"     # what is typed into the first field, one character at a time
@@ -511,14 +511,7 @@ def main():
                 held, held_bytes = dialog_menu_session(setting, repetition, scratch, rows_file)
                 add(f"{tag}_DialogHeldDowns", held * 1e3, "ms")
                 add(f"{tag}_DialogHeldDownsBytes", held_bytes, "bytes")
-        benchmarks = [{"name": name, "run_name": name, "run_type": "iteration",
-                       "real_time": value, "time_unit": unit}
-                      for name, values in figures.items() for value, unit in values]
-        with open(output, "w") as f:
-            json.dump({"benchmarks": benchmarks}, f, indent=1)
-        for name, values in figures.items():
-            print(f"{name}: median {statistics.median(v for v, _ in values):.2f} {values[0][1]} "
-                  f"of {[round(v, 2) for v, _ in values]}", file=sys.stderr)
+        write_figures(figures, output)
     except Failure as failure:
         print(f"ssh_bench: {failure}", file=sys.stderr)
         return 1

@@ -1250,6 +1250,20 @@ TAGS = {"xterm": "Xterm", "xterm-silent": "XtermSilent", "screen": "Screen", "tm
 FLOOR_KINDS = ("screen", "xterm-silent", "tmux")
 
 
+def write_figures(figures, output):
+    """The figures (name: [(value, unit), ...]) as Google Benchmark JSON, one
+    entry a repetition, for bench/report.py; their medians on standard
+    error."""
+    benchmarks = [{"name": name, "run_name": name, "run_type": "iteration",
+                   "real_time": value, "time_unit": unit}
+                  for name, values in figures.items() for value, unit in values]
+    with open(output, "w") as f:
+        json.dump({"benchmarks": benchmarks}, f, indent=1)
+    for name, values in figures.items():
+        print(f"{name}: median {statistics.median(v for v, _ in values):.2f} {values[0][1]} "
+              f"of {[round(v, 2) for v, _ in values]}", file=sys.stderr)
+
+
 def main():
     rqcfg, make_facility, output = (os.path.abspath(a) for a in sys.argv[1:4])
     repetitions = int(sys.argv[4]) if len(sys.argv) > 4 else 5
@@ -1331,14 +1345,7 @@ def main():
                 last_page, top = dialog_slow_menu(rows, speed, carried)
                 add(f"SLOW{tag}_DialogHeldLastPage", last_page * 1e3, "ms")
                 add(f"SLOW{tag}_DialogHeldTop", top * 1e3, "ms")
-        benchmarks = [{"name": name, "run_name": name, "run_type": "iteration",
-                       "real_time": value, "time_unit": unit}
-                      for name, values in figures.items() for value, unit in values]
-        with open(output, "w") as f:
-            json.dump({"benchmarks": benchmarks}, f, indent=1)
-        for name, values in figures.items():
-            print(f"{name}: median {statistics.median(v for v, _ in values):.2f} {values[0][1]} "
-                  f"of {[round(v, 2) for v, _ in values]}", file=sys.stderr)
+        write_figures(figures, output)
     except Failure as failure:
         print(f"terminal_bench: {failure}", file=sys.stderr)
         return 1
