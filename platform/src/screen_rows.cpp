@@ -1,9 +1,13 @@
 // The row painter: each row brought up to date stretch by stretch, a run of
 // one cell repeated sent as its glyphs, as a repeat of one glyph, or as an
 // erase of blanks, whichever is shortest; cells already right moved over or
-// written again, whichever is shorter.
+// written again, whichever is shorter. And the fewest bytes that a row can
+// take, by which a drawing that cannot come out shorter is told without
+// making it.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "screen_paint.h"
 
@@ -39,7 +43,7 @@ std::size_t RewriteCost(const Painting& p, const Cell* cells, int base, int c, i
     Cell cell = cells[base + k];
     CellLook to = after_glyph ? f.looks[cell.attr] : ChosenLook(f, look, true, cell, p.ahead[base + k]);
     after_glyph = !f.blank[cell.ch];
-    again += LookBytes(f, look, true, to, resets).size();
+    again += LookSize(f, look, true, to, resets);
     look = to;
     if (resets && !f.merged) acs = false;
     if (f.glyphs[cell.ch].acs != acs) {
@@ -61,7 +65,7 @@ int SkipRight(Painting& p, const Cell* cells, int row, int c, int last, int end)
   while (g <= last && !Differs(v, cells, base + g)) ++g;
   if (g > end) return g;
   if (v.at_known && v.row == row && v.col == c && v.look_known && g - c <= 8 &&
-      RewriteCost(p, cells, base, c, g) < MoveBytes(*p.facts, v, row, g).size())
+      RewriteCost(p, cells, base, c, g) < MoveSize(*p.facts, PlaceOf(v), row, g))
     for (int k = c; k < g; ++k) PutCell(p, base + k, cells[base + k]);
   return g;
 }
@@ -119,7 +123,7 @@ int PaintRun(Painting& p, const Cell* cells, int row, const Run& run) {
       return kColumns;
     case RunEncoding::kErase:
       SetLook(p, ChosenLook(f, p.view.look, p.view.look_known, cell, p.ahead[base + run.end]));
-      p.out += Expand(f.ech, static_cast<std::size_t>(run.end - run.start + 1), run.end - run.start + 1);
+      AppendExpansion(p.out, f.ech, static_cast<std::size_t>(run.end - run.start + 1), run.end - run.start + 1);
       p.after_glyph = false;
       Written(p.view, base, run.start, run.end, cell);
       break;
@@ -139,41 +143,103 @@ int PaintRun(Painting& p, const Cell* cells, int row, const Run& run) {
   return run.end + 1;
 }
 
-}  // namespace
+// What each encoding of a run takes by itself (SIZE_MAX: not open to it);
+// an erase leaves the cursor where it was, and the move on from there is
+// not counted here.
+struct RunSizes {
+  std::size_t literal, repeat = SIZE_MAX, erase = SIZE_MAX, erase_line = SIZE_MAX;
+};
 
-RunEncoding ChooseRunEncoding(const TerminalFacts& f, const TerminalView& v, int row, const Run& run, Cell cell) {
+RunSizes SizesOf(const TerminalFacts& f, const TerminalView& v, const Run& run, Cell cell) {
   int n = run.end - run.start + 1;
   const Glyph& g = f.glyphs[cell.ch];
   const CellLook& look = f.looks[cell.attr];
-  std::size_t literal = g.bytes.size() * static_cast<std::size_t>(n);
-  std::size_t repeat = SIZE_MAX, erase = SIZE_MAX, erase_line = SIZE_MAX;
+  RunSizes sizes{g.bytes.size() * static_cast<std::size_t>(n)};
   // The repeat only where the terminal has shown that it carries it out.
   if (f.rep && !g.acs && n >= 2 && (g.bytes.size() == 1 || f.rep_wide))
-    repeat = g.bytes.size() + Expand(f.rep_tail, static_cast<std::size_t>(n), ' ', n).size() - 1;
+    sizes.repeat = g.bytes.size() + ExpandedSize(f.rep_tail, static_cast<std::size_t>(n), ' ', n) - 1;
   bool blank = BlankGlyph(cell.ch);
-  if (blank && run.reach == kColumns - 1 && !run.corner && EraseToEndAllowed(f, v, look)) erase_line = f.el.size();
-  if (blank && f.ech.present() && Erasable(f, look)) {
-    erase = Expand(f.ech, static_cast<std::size_t>(n), n).size();
-    // The cursor stays: what comes next on the row needs a move.
-    if (run.end < run.last) {
-      TerminalView at = v;
-      at.row = row;
-      at.col = run.start;
-      at.at_known = true;
-      at.wrap_pending = false;
-      erase += MoveBytes(f, at, row, run.end + 1).size();
-    }
-  }
-  std::size_t best = std::min({literal, repeat, erase, erase_line});
-  if (best == erase_line) return RunEncoding::kEraseLine;
-  if (best == erase) return RunEncoding::kErase;
-  if (best == literal) return RunEncoding::kLiteral;
+  if (blank && run.reach == kColumns - 1 && !run.corner && EraseToEndAllowed(f, v, look))
+    sizes.erase_line = f.el.size();
+  if (blank && f.ech.present() && Erasable(f, look)) sizes.erase = ExpandedSize(f.ech, static_cast<std::size_t>(n), n);
+  return sizes;
+}
+
+// Whether a row's cells are all known; whether a row shown, known as known
+// says, is the row of cells.
+bool AllKnown(const bool* known) {
+  static const auto kAllKnown = [] {
+    std::array<bool, kColumns> all;
+    all.fill(true);
+    return all;
+  }();
+  return std::memcmp(known, kAllKnown.data(), kColumns * sizeof(bool)) == 0;
+}
+
+bool SameRow(const Cell* shown, const bool* known, const Cell* row) {
+  return std::memcmp(shown, row, kColumns * sizeof(Cell)) == 0 && AllKnown(known);
+}
+
+}  // namespace
+
+bool RowKnown(const TerminalView& v, int row) { return AllKnown(v.known + row * kColumns); }
+
+bool RowShown(const TerminalView& v, const Cell* cells, int row) {
+  return SameRow(v.cells + row * kColumns, v.known + row * kColumns, cells + row * kColumns);
+}
+
+RunEncoding ChooseRunEncoding(const TerminalFacts& f, const TerminalView& v, int row, const Run& run, Cell cell) {
+  RunSizes sizes = SizesOf(f, v, run, cell);
+  // The cursor stays after an erase: what comes next on the row needs a move.
+  if (sizes.erase != SIZE_MAX && run.end < run.last)
+    sizes.erase += MoveSize(f, CursorPlace{row, run.start, true, false}, row, run.end + 1);
+  std::size_t best = std::min({sizes.literal, sizes.repeat, sizes.erase, sizes.erase_line});
+  if (best == sizes.erase_line) return RunEncoding::kEraseLine;
+  if (best == sizes.erase) return RunEncoding::kErase;
+  if (best == sizes.literal) return RunEncoding::kLiteral;
   return RunEncoding::kRepeat;
+}
+
+std::size_t LeastRowBytes(const TerminalFacts& f, const TerminalView& v, const Cell* cells, int row,
+                          const Cell* shown, const bool* known) {
+  const int base = row * kColumns;
+  if (shown != nullptr && SameRow(shown, known, cells + base)) return 0;
+  bool differs[kColumns];
+  int last = -1;
+  for (int c = 0; c < kColumns; ++c) {
+    differs[c] = shown == nullptr || !known[c] || !SameCell(shown[c], cells[base + c]);
+    if (differs[c]) last = c;
+  }
+  if (last < 0) return 0;
+  // The runs as PaintRow finds them.
+  bool corner = row == v.rows - 1 && kColumns == v.cols && f.am && !f.xenl;
+  int end = corner ? kColumns - 2 : kColumns - 1;
+  std::size_t least = 0;
+  for (int c = 0; c <= std::min(last, end);) {
+    if (!differs[c]) {
+      ++c;
+      continue;
+    }
+    Cell cell = cells[base + c];
+    int reach = c;
+    while (reach < kColumns - 1 && SameCell(cells[base + reach + 1], cell)) ++reach;
+    int e = std::min(reach, end);
+    while (e > c && !differs[e]) --e;
+    if (e == c && !BlankGlyph(cell.ch)) {  // a glyph alone: only as it is
+      least += f.glyphs[cell.ch].bytes.size();
+    } else {
+      RunSizes sizes = SizesOf(f, v, Run{c, e, reach, corner, last}, cell);
+      least += std::min(std::min(sizes.literal, sizes.repeat), std::min(sizes.erase, sizes.erase_line));
+    }
+    c = e + 1;
+  }
+  return least;
 }
 
 void PaintRow(Painting& p, const Cell* cells, int row) {
   const TerminalFacts& f = *p.facts;
   const int base = row * kColumns;
+  if (p.shown[row]) return;
   int first = -1, last = -1;
   for (int c = 0; c < kColumns; ++c)
     if (Differs(p.view, cells, base + c)) {
@@ -185,7 +251,7 @@ void PaintRow(Painting& p, const Cell* cells, int row) {
   bool corner = row == p.view.rows - 1 && kColumns == p.view.cols && f.am && !f.xenl;
   int end = corner ? kColumns - 2 : kColumns - 1;  // the last column written the ordinary way
   int c = first;
-  while (c <= std::min(last, end)) {
+  while (c <= std::min(last, end) && p.out.size() < p.limit) {
     if (!Differs(p.view, cells, base + c)) {
       int g = SkipRight(p, cells, row, c, last, end);
       if (g > end) break;
@@ -201,7 +267,7 @@ void PaintRow(Painting& p, const Cell* cells, int row) {
     while (e > c && !Differs(p.view, cells, base + e)) --e;
     c = PaintRun(p, cells, row, Run{c, e, reach, corner, last});
   }
-  if (corner && Differs(p.view, cells, base + kColumns - 1)) PutCorner(p, cells, row);
+  if (corner && Differs(p.view, cells, base + kColumns - 1) && p.out.size() < p.limit) PutCorner(p, cells, row);
 }
 
 }  // namespace platform::detail

@@ -373,13 +373,21 @@ void Resume() {
   SendPicture();
 }
 
+// What a poll of standard input reports when there is something to read
+// (a hang-up and an error too: the read then tells).
+constexpr short kReadable = POLLIN | POLLHUP | POLLERR | POLLNVAL;
+
 // Reads what the terminal has sent; settles held bytes when there is
-// nothing. False when the terminal is gone.
-bool ReadAvailable() {
-  pollfd in{STDIN_FILENO, POLLIN, 0};
-  int ready = poll(&in, 1, 0);
-  if (ready < 0) return errno == EINTR;
-  if (ready > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+// nothing. False when the terminal is gone. readable: a wait has just
+// reported something to read, which is then read without asking again.
+bool ReadAvailable(bool readable = false) {
+  if (!readable) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&in, 1, 0);
+    if (ready < 0) return errno == EINTR;
+    readable = ready > 0 && (in.revents & kReadable) != 0;
+  }
+  if (readable) {
     char bytes[512];
     ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n > 0) {
@@ -422,11 +430,12 @@ bool HandHeldKeys() {
 void Pump(int timeout_ms) {
   if (tty.state != State::kOn || tty.gone) return;
   uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms > 0 ? timeout_ms : 0);
+  bool readable = false;  // the wait reported something to read
   for (;;) {
     if (resumed) Resume();
     if (resized) FollowResize();
     if (HandHeldKeys() || pending_signal != 0) return;
-    if (!ReadAvailable()) {
+    if (!ReadAvailable(readable)) {
       HangUp();
       return;
     }
@@ -438,10 +447,12 @@ void Pump(int timeout_ms) {
     if (now >= deadline) return;
     // The wait itself: input, a signal or the time, whichever comes first.
     pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, WaitFor(now, deadline, timeout_ms)) < 0 && errno != EINTR) {
+    int ready = poll(&in, 1, WaitFor(now, deadline, timeout_ms));
+    if (ready < 0 && errno != EINTR) {
       HangUp();
       return;
     }
+    readable = ready > 0 && (in.revents & kReadable) != 0;
   }
 }
 
@@ -454,7 +465,7 @@ void AwaitProbeAnswers() {
     if (now >= tty.probe_deadline_us) break;
     pollfd in{STDIN_FILENO, POLLIN, 0};
     int ready = poll(&in, 1, static_cast<int>((tty.probe_deadline_us - now + 999) / 1000));
-    if ((ready < 0 && errno != EINTR) || (ready > 0 && !ReadAvailable())) {
+    if ((ready < 0 && errno != EINTR) || (ready > 0 && !ReadAvailable((in.revents & kReadable) != 0))) {
       HangUp();
       break;
     }

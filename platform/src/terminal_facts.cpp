@@ -221,7 +221,7 @@ void ReadStrings(TerminalFacts& f) {
   Prepare(f.indn, "indn", kRows + 1);
   Prepare(f.rin, "rin", kRows + 1);
   Prepare(f.ich, "ich", 2);
-  Prepare(f.csr, "csr", 0);
+  Prepare(f.csr, "csr", kRows * kRows);
   Prepare(f.setaf, "setaf", 0);
   Prepare(f.setab, "setab", 0);
   Prepare(f.setf, "setf", 0);
@@ -322,15 +322,42 @@ bool SameOnBlank(const CellLook& a, const CellLook& b) {
   return a.bg == b.bg;
 }
 
-std::string Expand(Expansions& e, std::size_t index, int p1, int p2) {
-  if (index < e.where.size() && e.where[index] != 0)
-    return e.bytes.substr(e.where[index] >> 8, e.where[index] & 0xFF);
-  std::string out = ExpandCapability(e.text, p1, p2);
-  if (index < e.where.size() && !out.empty() && out.size() < 256 && e.bytes.size() < (1u << 23)) {
-    e.where[index] = static_cast<uint32_t>(e.bytes.size() << 8 | out.size());
-    e.bytes += out;
+namespace {
+
+// The expansion kept for the index, made and kept first where it is not yet
+// (and can be); 0 when it is not kept, and made into made instead.
+uint32_t Kept(Expansions& e, std::size_t index, int p1, int p2, std::string& made) {
+  if (index < e.where.size() && e.where[index] != 0) return e.where[index];
+  made = ExpandCapability(e.text, p1, p2);
+  if (index < e.where.size() && !made.empty() && made.size() < 256 && e.bytes.size() < (1u << 23)) {
+    e.where[index] = static_cast<uint32_t>(e.bytes.size() << 8 | made.size());
+    e.bytes += made;
+    return e.where[index];
   }
-  return out;
+  return 0;
+}
+
+}  // namespace
+
+std::string Expand(Expansions& e, std::size_t index, int p1, int p2) {
+  std::string made;
+  uint32_t kept = Kept(e, index, p1, p2, made);
+  return kept != 0 ? e.bytes.substr(kept >> 8, kept & 0xFF) : made;
+}
+
+std::size_t ExpandedSize(Expansions& e, std::size_t index, int p1, int p2) {
+  std::string made;
+  uint32_t kept = Kept(e, index, p1, p2, made);
+  return kept != 0 ? kept & 0xFF : made.size();
+}
+
+void AppendExpansion(std::string& out, Expansions& e, std::size_t index, int p1, int p2) {
+  std::string made;
+  uint32_t kept = Kept(e, index, p1, p2, made);
+  if (kept != 0)
+    out.append(e.bytes, kept >> 8, kept & 0xFF);
+  else
+    out += made;
 }
 
 void ReadTerminalFacts(TerminalFacts& f, const TerminalEnvironment& env) {

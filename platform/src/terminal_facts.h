@@ -140,6 +140,10 @@ void ReadTerminalFacts(TerminalFacts& facts, const TerminalEnvironment& env);
 // indexes below the size it was prepared for: the facts' expansions are
 // mutable, a cache that changes no fact).
 std::string Expand(Expansions& e, std::size_t index, int p1, int p2 = INT_MIN);
+// The same expansion's length, and the expansion added to the end of out:
+// for the screen's output, which weighs many moves and sends one.
+std::size_t ExpandedSize(Expansions& e, std::size_t index, int p1, int p2 = INT_MIN);
+void AppendExpansion(std::string& out, Expansions& e, std::size_t index, int p1, int p2 = INT_MIN);
 
 // What the probe sends (empty when the terminal cannot be probed: no
 // repeat, or no cursor-position request, in its description).
